@@ -1,0 +1,1 @@
+dorvane_test(meter_rounding_tests SOURCES rounding_test.cpp LIBS meter)
