@@ -1,0 +1,154 @@
+#include "config/config_file.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "config/text_compare.h"
+#include "config/xml_file.h"
+
+namespace config {
+namespace {
+
+constexpr std::string_view kMessages = "MESSAGES";
+constexpr std::string_view kLists = "LISTES";
+constexpr std::string_view kLanguageAttribute = "NOM";
+
+std::string_view LanguageOf(pugi::xml_node section) {
+  for (auto attr : section.attributes()) {
+    if (EqualsNoCase(attr.name(), kLanguageAttribute)) return attr.value();
+  }
+  return {};
+}
+
+bool HasLanguageAttribute(pugi::xml_node section) {
+  for (auto attr : section.attributes()) {
+    if (EqualsNoCase(attr.name(), kLanguageAttribute)) return true;
+  }
+  return false;
+}
+
+// The language sections of every `groupName` element under the document
+// element, in document order, that are written in `language`.
+std::vector<pugi::xml_node> SectionsOf(const pugi::xml_document& doc, std::string_view groupName,
+                                       std::string_view language) {
+  std::vector<pugi::xml_node> sections;
+  for (auto group : doc.document_element().children()) {
+    if (group.type() != pugi::node_element || !EqualsNoCase(group.name(), groupName)) continue;
+    for (auto section : group.children()) {
+      if (section.type() == pugi::node_element && HasLanguageAttribute(section) &&
+          EqualsNoCase(LanguageOf(section), language)) {
+        sections.push_back(section);
+      }
+    }
+  }
+  return sections;
+}
+
+pugi::xml_node NthChildElement(pugi::xml_node node, int n) {
+  for (auto child : node.children()) {
+    if (child.type() == pugi::node_element && n-- == 0) return child;
+  }
+  return {};
+}
+
+pugi::xml_node FirstEntry(pugi::xml_node section) { return NthChildElement(section, 0); }
+
+// An entry holds the key in its first child element and the text in its second.
+std::optional<std::string> FindMessage(pugi::xml_node section, std::string_view trimmedKey) {
+  for (auto entry : section.children()) {
+    if (entry.type() != pugi::node_element) continue;
+    if (EqualsNoCase(TrimBlanks(TextContent(NthChildElement(entry, 0))), trimmedKey)) {
+      return TextContent(NthChildElement(entry, 1));
+    }
+  }
+  return std::nullopt;
+}
+
+void AppendMessage(pugi::xml_node section, pugi::xml_node model, const std::string& key,
+                   const std::string& text) {
+  auto entry = section.append_copy(model);
+  // A model entry without both children gets them, so that the key is found
+  // next time.
+  while (!NthChildElement(entry, 1)) entry.append_child(NthChildElement(entry, 0) ? "Texte" : "Cle");
+  SetTextContent(NthChildElement(entry, 0), key);
+  SetTextContent(NthChildElement(entry, 1), text);
+}
+
+// "True"/"False" in any case, or a decimal number (a point as separator).
+std::optional<bool> ParseSwitch(std::string_view text) {
+  auto t = TrimBlanks(text);
+  if (EqualsNoCase(t, "True")) return true;
+  if (EqualsNoCase(t, "False")) return false;
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  // from_chars would also take "inf" and "nan", which are no switch values.
+  if (t.empty() || !(t.front() == '-' || t.front() == '.' || (t.front() >= '0' && t.front() <= '9'))) {
+    return std::nullopt;
+  }
+  double number = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), number);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return number != 0;
+}
+
+std::vector<std::string> SplitAtSpaces(const std::string& text) {
+  std::vector<std::string> items;
+  std::string::size_type start = 0;
+  for (;;) {
+    const auto space = text.find(' ', start);
+    items.push_back(text.substr(start, space - start));
+    if (space == std::string::npos) return items;
+    start = space + 1;
+  }
+}
+
+}  // namespace
+
+std::string ConfigFile::LookupMessage(const std::string& language, const std::string& key,
+                                      const std::string& fallback) const {
+  pugi::xml_document doc;
+  if (!LoadXml(path_, doc, /*keepEverything=*/true)) return key;
+
+  const auto trimmedKey = TrimBlanks(key);
+  bool sectionWithoutEntry = false;
+  for (auto section : SectionsOf(doc, kMessages, language)) {
+    if (auto text = FindMessage(section, trimmedKey)) return *text;
+    if (auto model = FirstEntry(section)) {
+      AppendMessage(section, model, key, fallback.empty() ? key : fallback);
+    } else {
+      sectionWithoutEntry = true;
+    }
+  }
+  // A section without an entry to copy cannot take the key: leave the file as
+  // its author wrote it rather than half complete it.
+  if (!sectionWithoutEntry) SaveXmlAtomically(doc, path_, beforeRename_);
+  return key;
+}
+
+bool ConfigFile::IsMaintenanceMode() const {
+  pugi::xml_document doc;
+  if (!LoadXml(path_, doc)) return false;
+  const auto node = doc.select_node("//Configuration/Maintenance").node();
+  if (!node) return false;
+  return ParseSwitch(TextContent(node)).value_or(false);
+}
+
+void ConfigFile::Donne_Liste_Unites_Sortie(const std::string& language, const std::string& listName,
+                                           ListTarget& list) const {
+  pugi::xml_document doc;
+  if (!LoadXml(path_, doc)) return;
+  const auto wanted = TrimBlanks(listName);
+  for (auto section : SectionsOf(doc, kLists, language)) {
+    for (auto child : section.children()) {
+      if (child.type() != pugi::node_element || !EqualsNoCase(child.name(), wanted)) continue;
+      list.Clear();
+      int position = 0;
+      for (const auto& item : SplitAtSpaces(TextContent(child))) list.AddItem(item, position++);
+      return;
+    }
+  }
+}
+
+}  // namespace config

@@ -1,0 +1,17 @@
+#pragma once
+// The message lookup that the program hands to the meter layer, bound to a
+// config.xml.
+#include <filesystem>
+
+#include "meter/message_lookup.h"
+
+namespace config {
+
+// Looks every message up in the config.xml at `configPath`, read afresh at
+// each call.
+meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath);
+
+// The lookup of the program: config.xml in the program folder.
+meter::MessageLookup ProgramMessageLookup();
+
+}  // namespace config
