@@ -1,0 +1,1 @@
+dorvane_test(config_valve_table_tests SOURCES xml_coef_access_test.cpp LIBS config)
