@@ -14,6 +14,18 @@ namespace {
 using Fields = std::vector<std::string>;
 
 constexpr int kSizeField = 11;
+
+// Element names without their namespace prefix: LibreOffice writes
+// <ss:Worksheet>, Excel <Worksheet>, both in the same namespace.
+std::string_view LocalName(std::string_view name) {
+  const auto colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool IsElementNamed(pugi::xml_node node, std::string_view name) {
+  return node.type() == pugi::node_element && EqualsNoCase(LocalName(node.name()), name);
+}
+
 constexpr std::string_view kAnySize = "-";
 constexpr std::string_view kRemoved = "##";
 
@@ -28,7 +40,7 @@ class ValveFile {
     std::vector<pugi::xml_node> tables;
     if (!loaded_) return tables;
     for (auto sheet : doc_.document_element().children()) {
-      if (sheet.type() != pugi::node_element || !EqualsNoCase(sheet.name(), "WORKSHEET")) continue;
+      if (!IsElementNamed(sheet, "WORKSHEET")) continue;
       if (name.empty() || EqualsNoCase(sheet.first_attribute().value(), name)) {
         tables.push_back(sheet);
         if (name.empty() || firstOnly) break;
@@ -44,7 +56,7 @@ class ValveFile {
       for (auto part : table.children()) {
         if (part.type() != pugi::node_element) continue;
         for (auto row : part.children()) {
-          if (row.type() == pugi::node_element && EqualsNoCase(row.name(), "ROW")) rows.push_back(FieldsOf(row));
+          if (IsElementNamed(row, "ROW")) rows.push_back(FieldsOf(row));
         }
       }
     }
@@ -57,7 +69,7 @@ class ValveFile {
       for (auto part : table.children()) {
         if (part.type() != pugi::node_element) continue;
         for (auto row : part.children()) {
-          if (row.type() == pugi::node_element && EqualsNoCase(row.name(), "ROW")) return FieldsOf(row);
+          if (IsElementNamed(row, "ROW")) return FieldsOf(row);
         }
       }
     }

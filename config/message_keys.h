@@ -1,0 +1,47 @@
+#pragma once
+// The keys of the messages that the program looks up in config.xml. A key is
+// the English text itself, blanks included: "Value Must be between " and
+// " and " are joined with the limits around them.
+#include <array>
+
+namespace config::keys {
+
+inline constexpr const char* kMissingDorvane = "Missing Dorvane";
+inline constexpr const char* kOldParametersOverwritten = "Old parameters will be overwritten";
+inline constexpr const char* kParametersWrited = "Parameters Writed";
+inline constexpr const char* kValueMustBeNumeric = "Value must be numeric";
+inline constexpr const char* kValueMustBeBetween = "Value Must be between ";
+inline constexpr const char* kAnd = " and ";
+inline constexpr const char* kMetricUnits = "Metric units";
+inline constexpr const char* kUsUnits = "US units";
+inline constexpr const char* kTableInvalid = "Warning, This table is invalid";
+inline constexpr const char* kSelectSize = "Before calibrate you need to select a size !  ";
+inline constexpr const char* kSelectValveType = "Before calibrate you need to select a valve type !  ";
+inline constexpr const char* kCalibrationDone = "Calibration Done";
+inline constexpr const char* kResetVolume = "Are you sure to reset the volume ? ";
+inline constexpr const char* kChangeVersion = "Etes vous sur de vouloir changer la version actuelle ? ";
+inline constexpr const char* kUpdateDuration = "The update process may take up to 30 seconds !  ";
+inline constexpr const char* kOpenHexFile = "Ouvrir Fichier HEX";
+inline constexpr const char* kConfirmCalibration =
+    "Are you sure to calibrate, calibration will reset all parameters to default values !  ";
+inline constexpr const char* kCalibrationDuration = "The calibration process may take up to 30 seconds !  ";
+
+// The start-up's report of a valve table without sizes names the table inside
+// the key, so each table name makes a key of its own.
+inline constexpr const char* kTableNamedInvalidBefore = "Warning, This table :  '";
+inline constexpr const char* kTableNamedInvalidAfter = "' is invalid";
+
+// Every fixed key, as shipped in config.xml.
+inline constexpr std::array kAll = {
+    kMissingDorvane, kOldParametersOverwritten, kParametersWrited, kValueMustBeNumeric,
+    kValueMustBeBetween, kAnd, kMetricUnits, kUsUnits, kTableInvalid, kSelectSize, kSelectValveType,
+    kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
+    kCalibrationDuration,
+};
+
+// The language that the program always asks for, and the second language of
+// the shipped file.
+inline constexpr const char* kEnglish = "English";
+inline constexpr const char* kFrench = "French";
+
+}  // namespace config::keys

@@ -1,0 +1,1 @@
+dorvane_test(config_shipped_data_tests SOURCES shipped_data_test.cpp LIBS config)
