@@ -53,12 +53,7 @@ class ValveFile {
   std::vector<Fields> Rows(const std::string& tableName) const {
     std::vector<Fields> rows;
     for (auto table : Tables(tableName, false)) {
-      for (auto part : table.children()) {
-        if (part.type() != pugi::node_element) continue;
-        for (auto row : part.children()) {
-          if (IsElementNamed(row, "ROW")) rows.push_back(FieldsOf(row));
-        }
-      }
+      for (auto row : RowsOf(table)) rows.push_back(FieldsOf(row));
     }
     return rows;
   }
@@ -66,17 +61,26 @@ class ValveFile {
   // The first row of the first table of that name (or of the default table).
   std::optional<Fields> FirstRow(const std::string& tableName) const {
     for (auto table : Tables(tableName, true)) {
-      for (auto part : table.children()) {
-        if (part.type() != pugi::node_element) continue;
-        for (auto row : part.children()) {
-          if (IsElementNamed(row, "ROW")) return FieldsOf(row);
-        }
-      }
+      const auto rows = RowsOf(table);
+      if (!rows.empty()) return FieldsOf(rows.front());
     }
     return std::nullopt;
   }
 
  private:
+  // The rows of a table: the ROW children of each of its child elements (the
+  // spreadsheet's <Table>; <Column> and the options hold none).
+  static std::vector<pugi::xml_node> RowsOf(pugi::xml_node table) {
+    std::vector<pugi::xml_node> rows;
+    for (auto part : table.children()) {
+      if (part.type() != pugi::node_element) continue;
+      for (auto row : part.children()) {
+        if (IsElementNamed(row, "ROW")) rows.push_back(row);
+      }
+    }
+    return rows;
+  }
+
   // Whitespace between the cells is not kept by the parser, so every child
   // left is a field.
   static Fields FieldsOf(pugi::xml_node row) {
