@@ -42,7 +42,8 @@ bool ReadFile(Handle device, std::uint8_t* buffer, std::uint32_t length, std::ui
     case detail::Exchange::Failed: return false;
   }
   if (answer[0] != wire::kReadAnswer) return false;
-  *read = static_cast<std::uint32_t>(answered - 1);
+  // A service that answers more than asked is cut, as a short USB read is.
+  *read = static_cast<std::uint32_t>(answered - 1 < length ? answered - 1 : length);
   if (*read) memcpy(buffer, answer + 1, *read);
   return true;
 }

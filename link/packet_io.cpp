@@ -57,7 +57,7 @@ Exchange Transact(int fd, const std::uint8_t* request, std::size_t requestSize, 
     if (!WaitFor(fd, POLLOUT, deadline)) return GiveUp(fd, Exchange::TimedOut);
   }
   for (;;) {
-    ssize_t got = recv(fd, answer, answerSize, MSG_DONTWAIT);
+    ssize_t got = recv(fd, answer, answerSize, MSG_DONTWAIT | MSG_TRUNC);
     if (got > 0) {
       *answered = static_cast<std::size_t>(got);
       return Exchange::Answered;

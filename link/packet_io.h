@@ -10,8 +10,9 @@ namespace ardv::detail {
 
 enum class Exchange { Answered, TimedOut, Closed, Failed };
 
-// Sends `request` and receives one packet into `answer` (its length in
-// *answered; a longer packet is cut). Bounded by IoTimeoutMs().
+// Sends `request` and receives one packet into `answer`. *answered is the
+// packet's full length, which may exceed answerSize (the rest is dropped).
+// Bounded by IoTimeoutMs().
 Exchange Transact(int fd, const std::uint8_t* request, std::size_t requestSize, std::uint8_t* answer,
                   std::size_t answerSize, std::size_t* answered);
 
