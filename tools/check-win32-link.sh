@@ -9,7 +9,7 @@ cmake --build --preset win32-link
 dll=build-win32/bin/ARDVINTFC.dll
 [ -f "$dll" ] || { echo "missing $dll"; exit 1; }
 
-exports=$(i686-w64-mingw32-objdump -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^\s*\[/{print $NF} f&&/^$/{exit}' | sort)
+exports=$(i686-w64-mingw32-objdump -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[[:space:]]*\[/{print $NF} f&&/^$/{f=0}' | sort)
 expected=$(printf '%s\n' _USB_GetDeviceCount@0 _USB_GetDeviceUniqueID@4 _USB_OpenControlFile@0 _USB_OpenDevice@4 | sort)
 echo "exports:"; echo "$exports" | sed 's/^/  /'
 if [ "$exports" != "$expected" ]; then

@@ -1,0 +1,89 @@
+#include "link/service_client.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "link/device_dir.h"
+#include "link/packet_io.h"
+#include "link/service_protocol.h"
+
+namespace ardv {
+
+namespace {
+constexpr int kDefaultTimeoutMs = 2000;
+constexpr long kMaxTimeoutMs = 3600000;
+
+// Handle values 0 and -1 mean "closed" and "failed" to callers, so a
+// connection never lives on descriptors 0 to 2 (free when stdin is closed).
+int AboveStdio(int fd) {
+  if (fd >= 3) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved;
+}
+
+void PauseBriefly() {
+  timespec ts{0, 5 * 1000 * 1000};
+  nanosleep(&ts, nullptr);
+}
+
+// A listener whose backlog is full refuses with EAGAIN instead of blocking
+// (the socket is non-blocking); retry until the client's time limit.
+bool ConnectBounded(int fd, const sockaddr_un& address) {
+  const int limitMs = IoTimeoutMs();
+  for (int waitedMs = 0;; waitedMs += 5) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || waitedMs >= limitMs) return false;
+    PauseBriefly();
+  }
+}
+}  // namespace
+
+int IoTimeoutMs() {
+  const char* text = getenv("ARDV_IO_TIMEOUT_MS");
+  if (!text || !*text) return kDefaultTimeoutMs;
+  char* end = nullptr;
+  errno = 0;
+  long value = strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value < 1 || value > kMaxTimeoutMs) return kDefaultTimeoutMs;
+  return static_cast<int>(value);
+}
+
+Handle OpenDeviceObject(const char* name) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (!ObjectSocketPath(name, address.sun_path, sizeof address.sun_path)) return kInvalidHandle;
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return kInvalidHandle;
+  fd = AboveStdio(fd);
+  if (fd < 0) return kInvalidHandle;
+  if (!ConnectBounded(fd, address)) {
+    close(fd);
+    return kInvalidHandle;
+  }
+  return fd;
+}
+
+bool DeviceIoControl(Handle control, std::uint32_t code, const std::uint8_t input[4], std::uint8_t output[4]) {
+  int fd = detail::DescriptorOf(control);
+  if (fd < 0) return false;
+  std::uint8_t request[wire::kControlMessageSize];
+  wire::PutU32(request, code);
+  memcpy(request + 4, input, 4);
+  std::uint8_t answer[wire::kControlMessageSize];
+  std::size_t answered = 0;
+  if (detail::Transact(fd, request, sizeof request, answer, sizeof answer, &answered) != detail::Exchange::Answered)
+    return false;
+  if (answered != sizeof answer || wire::GetU32(answer) != 0) return false;
+  memcpy(output, answer + 4, 4);
+  return true;
+}
+
+}  // namespace ardv

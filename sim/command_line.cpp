@@ -1,0 +1,155 @@
+#include "sim/command_line.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace sim {
+
+const char* const kUsage = R"(Usage: ardv-sim [options] --device ID:TYPE:V1.V2.V3[:BOOT] ...
+
+A device service that simulates Halyx devices (the Dorvane meter among them)
+on Unix-domain sockets, as the link library and the bootloader library expect.
+
+Devices
+  --device ID:TYPE:V1.V2.V3[:BOOT]
+        add a device (repeat for more). ID is its 32-bit unique id, in
+        hexadecimal with 0x (0x1A2B) or in decimal (6699). TYPE is its product
+        type code (13 = Dorvane, a full simulated meter; other types answer the
+        version request only). V1.V2.V3 are the three version numbers, listed
+        as V1.V2V3: 1.6.1 shows as "Dorvane (13) 1.61". BOOT is the first byte
+        of the bootload command it obeys (default 23).
+  --silent ID        the device takes frames and never answers (repeatable)
+
+Service
+  --dir DIR          device directory (default $ARDV_DEVICE_DIR, else
+                     $XDG_RUNTIME_DIR/ardv, else /tmp/ardv-<uid>); created
+                     with mode 0700, refused when others may write to it
+  --timeout-ms N     how long a read waits for a reply (default 300)
+  --latency-ms N     delay before a reply can be read (default 0)
+  --restart-delay-ms N  time a device is gone while it enters or leaves its
+                     bootloader (default 1000)
+  --trace FILE       log every transfer to FILE, one line each
+  --state-dir DIR    keep each device's EEPROM in DIR/ARDV_<ID>.eeprom, read
+                     at start, saved when it changes and at the end
+  --commands FILE    read control commands from FILE (a named pipe made with
+                     mkfifo, or a plain file) instead of standard input
+  --help             show this text
+
+Control commands, one per line, on standard input or --commands:
+  unplug ID          the device disappears, its connections end
+  plug ID            the device comes back in the mode it was in
+  silent ID on|off   stop or resume answering
+  list               print every device and its state
+  quit               stop
+
+SIGINT and SIGTERM stop the service; it removes its sockets and saves the
+EEPROM state files before it ends.
+
+Example:
+  ardv-sim --dir /tmp/ardv-demo --device 0x1A2B:13:1.6.4 --device 0x2C00:5:2.1.0
+)";
+
+namespace {
+
+unsigned long parseNumber(const std::string& text, int base, unsigned long max, const std::string& what) {
+  unsigned long value = 0;
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const auto [rest, error] = std::from_chars(begin, end, value, base);
+  if (text.empty() || error != std::errc() || rest != end || value > max) {
+    throw std::invalid_argument("invalid " + what + ": \"" + text + "\"");
+  }
+  return value;
+}
+
+std::uint8_t parseByte(const std::string& text, const std::string& what) {
+  return static_cast<std::uint8_t>(parseNumber(text, 10, 255, what));
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+unsigned long parseMilliseconds(const std::string& text, const std::string& option) {
+  return parseNumber(text, 10, 3'600'000, "value of " + option);
+}
+
+}  // namespace
+
+std::uint32_t parseUniqueId(const std::string& text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    return static_cast<std::uint32_t>(parseNumber(text.substr(2), 16, 0xFFFFFFFFul, "unique id"));
+  }
+  return static_cast<std::uint32_t>(parseNumber(text, 10, 0xFFFFFFFFul, "unique id"));
+}
+
+DeviceSpec parseDevice(const std::string& text) {
+  const auto fields = split(text, ':');
+  if (fields.size() < 3 || fields.size() > 4) {
+    throw std::invalid_argument("a device is ID:TYPE:V1.V2.V3[:BOOT], not \"" + text + "\"");
+  }
+  DeviceSpec spec;
+  spec.uniqueId = parseUniqueId(fields[0]);
+  spec.productType = parseByte(fields[1], "product type");
+  const auto version = split(fields[2], '.');
+  if (version.size() != 3) throw std::invalid_argument("a version is V1.V2.V3, not \"" + fields[2] + "\"");
+  for (std::size_t i = 0; i < 3; ++i) spec.version[i] = parseByte(version[i], "version number");
+  if (fields.size() == 4) spec.bootCommand = parseByte(fields[3], "bootload command code");
+  return spec;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (option == "--help" || option == "-h") {
+      line.help = true;
+      continue;
+    }
+    if (i + 1 >= arguments.size()) throw std::invalid_argument("unknown option or missing value: " + option);
+    const std::string& value = arguments[++i];
+    if (option == "--device") {
+      line.devices.push_back(parseDevice(value));
+    } else if (option == "--silent") {
+      line.silent.push_back(parseUniqueId(value));
+    } else if (option == "--dir") {
+      line.service.directory = value;
+    } else if (option == "--timeout-ms") {
+      line.service.timeLimit = std::chrono::milliseconds(parseMilliseconds(value, option));
+    } else if (option == "--latency-ms") {
+      line.service.latency = std::chrono::milliseconds(parseMilliseconds(value, option));
+    } else if (option == "--restart-delay-ms") {
+      line.service.restartDelay = std::chrono::milliseconds(parseMilliseconds(value, option));
+    } else if (option == "--trace") {
+      line.service.traceFile = value;
+    } else if (option == "--state-dir") {
+      line.service.stateDirectory = value;
+    } else if (option == "--commands") {
+      line.commands = value;
+    } else {
+      throw std::invalid_argument("unknown option: " + option);
+    }
+  }
+  for (std::size_t a = 0; a < line.devices.size(); ++a) {
+    for (std::size_t b = a + 1; b < line.devices.size(); ++b) {
+      if (line.devices[a].uniqueId == line.devices[b].uniqueId) {
+        throw std::invalid_argument("two devices have the unique id " + std::to_string(line.devices[a].uniqueId));
+      }
+    }
+  }
+  for (std::uint32_t id : line.silent) {
+    bool known = false;
+    for (const auto& device : line.devices) known = known || device.uniqueId == id;
+    if (!known) throw std::invalid_argument("--silent names no device given with --device: " + std::to_string(id));
+  }
+  return line;
+}
+
+}  // namespace sim

@@ -1,0 +1,126 @@
+#pragma once
+// Inside the device service. Everything here belongs to the service's thread;
+// other threads reach it only through tasks run by that thread.
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "sim/service.h"
+#include "sim/trace.h"
+#include "sim/unix_socket.h"
+
+namespace sim {
+
+using Steady = std::chrono::steady_clock;
+
+struct SimDevice;
+
+struct Listener {
+  Fd fd;
+  Channel channel = Channel::Control;
+  SimDevice* device = nullptr;  // null for the control device
+  std::filesystem::path path;
+  bool closed = false;
+};
+
+struct ParkedRead {
+  std::uint32_t limit = 0;
+  Steady::time_point deadline;
+  std::uint64_t order = 0;  // earlier reads are served first
+};
+
+struct Connection {
+  Fd fd;
+  ConnectionId id = 0;
+  Channel channel = Channel::Control;
+  SimDevice* device = nullptr;
+  std::optional<ParkedRead> read;
+  bool closed = false;
+};
+
+struct PendingReply {
+  Bytes bytes;
+  Steady::time_point readyAt;
+};
+
+struct SimDevice {
+  SimDevice(const DeviceSpec& s, Memory m, const platform::Clock& clock)
+      : spec(s), memory(std::move(m)), context{spec, memory, clock} {}
+
+  DeviceSpec spec;
+  Memory memory;
+  DeviceContext context;
+  DeviceState state = DeviceState::Firmware;
+  DeviceState resumeAs = DeviceState::Firmware;  // after a restart or a plug
+  std::optional<Steady::time_point> restartAt;
+  std::unique_ptr<Model> model;
+  Listener* listener = nullptr;
+  std::optional<PendingReply> pending;
+  int refusals = 0;
+  bool silent = false;
+  Bytes savedEeprom;  // what the state file holds
+};
+
+struct Service::Impl {
+  explicit Impl(ServiceOptions o);
+
+  // --- running on the service's thread
+  void run();
+  void pollOnce();
+  void openListener(SimDevice* device);
+  void closeListener(Listener* listener);
+  void closeConnectionsOf(SimDevice* device);
+  void closeConnection(Connection& connection);
+  void startMode(SimDevice& device, DeviceState mode);
+  void restart(SimDevice& device, DeviceState target);
+  void powerOff(SimDevice& device);
+  void acceptOn(Listener& listener);
+  void onReadable(Connection& connection);
+  void onControlRequest(Connection& connection, const Bytes& packet);
+  void onWrite(Connection& connection, const Bytes& frame);
+  void onRead(Connection& connection, std::uint32_t limit);
+  void apply(SimDevice& device, const Outcome& outcome);
+  void serveReads(Steady::time_point now);
+  void answerRead(Connection& connection, Bytes bytes);
+  void runTimers(Steady::time_point now);
+  int pollTimeoutMs(Steady::time_point now) const;
+  void sweep();
+  void saveChangedState(bool force);
+  void shutDown();
+
+  // --- any thread
+  void runInLoop(const std::function<void()>& task);
+  void wake();
+  SimDevice& find(std::uint32_t id) const;
+
+  ServiceOptions options;
+  platform::SystemClock systemClock;
+  const platform::Clock* clock;
+  std::unique_ptr<Trace> trace;
+  std::vector<std::unique_ptr<SimDevice>> devices;  // in the control device's order
+  std::list<std::unique_ptr<Listener>> listeners;
+  std::list<std::unique_ptr<Connection>> connections;
+  ConnectionId nextConnection = 1;
+  std::uint64_t nextReadOrder = 0;
+  Steady::time_point lastSave = Steady::now();
+
+  std::thread thread;
+  std::thread::id loopThread;
+  bool loopAlive = false;  // guarded by tasksMutex
+  std::atomic<bool> isRunning{false};
+  std::atomic<bool> stopRequested{false};
+  Fd wakeRead, wakeWrite;
+  std::mutex tasksMutex;
+  std::deque<std::packaged_task<void()>> tasks;
+};
+
+}  // namespace sim

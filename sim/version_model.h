@@ -1,0 +1,19 @@
+#pragma once
+// The firmware of a Halyx device that is simulated no further than its
+// identity: it answers the version request and every other request of the
+// meter command set with a reply of that request's length (zeros after the
+// echoed code).
+#include "sim/model.h"
+
+namespace sim {
+
+class VersionModel : public Model {
+ public:
+  explicit VersionModel(const DeviceSpec& spec) : spec_(spec) {}
+  Outcome onFrame(const Bytes& frame, ConnectionId from) override;
+
+ private:
+  const DeviceSpec& spec_;
+};
+
+}  // namespace sim

@@ -1,0 +1,2 @@
+dorvane_test(meter_device_scan_tests SOURCES device_scan_test.cpp LIBS meter ardv_sim_core LABELS device)
+add_dependencies(meter_device_scan_tests ARDVINTFC)

@@ -1,0 +1,2 @@
+dorvane_test(meter_multiusb_tests SOURCES multiusb_test.cpp LIBS meter ardv_sim_core LABELS device)
+add_dependencies(meter_multiusb_tests ARDVINTFC)

@@ -1,0 +1,1 @@
+dorvane_test(meter_version_tests SOURCES version_test.cpp LIBS meter)

@@ -1,0 +1,1 @@
+dorvane_test(sim_command_line_tests SOURCES command_line_test.cpp LIBS ardv_sim_core)

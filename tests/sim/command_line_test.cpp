@@ -1,0 +1,69 @@
+// The ardv-sim command line and its control commands.
+#include <gtest/gtest.h>
+
+#include "raw_client.h"
+#include "sim/command_line.h"
+#include "sim/console_commands.h"
+
+namespace sim {
+namespace {
+
+TEST(CommandLine, DevicesAndOptions) {
+  const auto line = parseCommandLine({"--device", "0x1A2B:13:1.6.1", "--device", "4294967295:5:2.0.9:40",
+                                      "--silent", "0x1a2b", "--dir", "/x", "--timeout-ms", "50", "--latency-ms",
+                                      "7", "--trace", "t.log", "--state-dir", "s", "--commands", "c"});
+  ASSERT_EQ(line.devices.size(), 2u);
+  EXPECT_EQ(line.devices[0].uniqueId, 0x1A2Bu);
+  EXPECT_EQ(line.devices[0].productType, 13);
+  EXPECT_EQ(line.devices[0].version, (std::array<std::uint8_t, 3>{1, 6, 1}));
+  EXPECT_EQ(line.devices[0].bootCommand, 23);
+  EXPECT_EQ(line.devices[1].uniqueId, 0xFFFFFFFFu);
+  EXPECT_EQ(line.devices[1].bootCommand, 40);
+  EXPECT_EQ(line.silent, std::vector<std::uint32_t>{0x1A2B});
+  EXPECT_EQ(line.service.directory, "/x");
+  EXPECT_EQ(line.service.timeLimit.count(), 50);
+  EXPECT_EQ(line.service.latency.count(), 7);
+  EXPECT_EQ(line.service.traceFile, "t.log");
+  EXPECT_EQ(line.service.stateDirectory, "s");
+  EXPECT_EQ(line.commands, "c");
+}
+
+TEST(CommandLine, RefusesBadInputWithAReason) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--device", "1:13"},                        // no version
+      {"--device", "1:256:1.0.0"},                 // type above a byte
+      {"--device", "0x1G:13:1.0.0"},               // not hexadecimal
+      {"--device", "4294967296:13:1.0.0"},         // above 32 bits
+      {"--device", "1:13:1.0"},                    // two version numbers
+      {"--device", "1:13:1.0.0", "--device", "0x1:5:1.0.0"},  // same id twice
+      {"--device", "1:13:1.0.0", "--silent", "2"},  // silent names no device
+      {"--timeout-ms", "-5"},
+      {"--timeout-ms"},
+      {"--frobnicate", "1"},
+  };
+  for (const auto& arguments : bad) {
+    EXPECT_THROW(parseCommandLine(arguments), std::invalid_argument) << ::testing::PrintToString(arguments);
+  }
+}
+
+TEST(ConsoleCommands, UnplugPlugSilentListAndErrors) {
+  testing::TempDir dir;
+  ServiceOptions options;
+  options.directory = dir.path();
+  Service service(options);
+  const std::vector<DeviceSpec> devices{{0x1A2B, 13, {1, 6, 1}}};
+  service.addDevice(devices[0]);
+  service.start();
+  EXPECT_EQ(runConsoleCommand(service, devices, "unplug 0x1A2B").output, "00001A2B unplugged\n");
+  EXPECT_EQ(service.state(0x1A2B), DeviceState::Unplugged);
+  EXPECT_EQ(runConsoleCommand(service, devices, "  plug   6699 ").output, "00001A2B firmware\n");
+  EXPECT_EQ(runConsoleCommand(service, devices, "silent 0x1A2B on").output, "00001A2B silent on\n");
+  EXPECT_EQ(runConsoleCommand(service, devices, "list").output, "00001A2B type 13 firmware\n");
+  EXPECT_TRUE(runConsoleCommand(service, devices, "quit").quit);
+  for (const char* wrong : {"unplug 0x99", "plug", "silent 0x1A2B maybe", "reboot"}) {
+    EXPECT_EQ(runConsoleCommand(service, devices, wrong).output.rfind("error: ", 0), 0u) << wrong;
+  }
+}
+
+}  // namespace
+}  // namespace sim

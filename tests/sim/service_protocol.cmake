@@ -1,0 +1,1 @@
+dorvane_test(sim_service_protocol_tests SOURCES service_protocol_test.cpp LIBS ardv_sim_core)

@@ -1,0 +1,1 @@
+dorvane_test(sim_state_file_tests SOURCES state_file_test.cpp LIBS ardv_sim_core)
