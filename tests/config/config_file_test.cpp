@@ -95,6 +95,12 @@ TEST_F(ConfigFileTest, MissingKeyIsAppendedToTheLanguageAndFoundNextTime) {
   ASSERT_EQ(keys.size(), 4u);
   EXPECT_EQ(keys.back(), "Metric units");
   EXPECT_EQ(Keys("Francais").size(), 1u);
+  // The walk goes on through the later group's English section, which takes
+  // the key too.
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(File().Path().c_str()));
+  EXPECT_STREQ(doc.select_node("/Dorvane/messages/Langue/Message[last()]/Cle").node().text().get(),
+               "Metric units");
 
   // The text is now the file's: a translator's edit shows from the next call.
   auto text = ReadAll(File().Path());
@@ -115,6 +121,17 @@ TEST_F(ConfigFileTest, AppendedEntryKeepsTheKeyUntrimmedAndTakesTheDefault) {
   ASSERT_TRUE(doc.load_file(File().Path().c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
   const auto entry = doc.select_node("//Langue[@NOM='Francais']/Message[last()]").node();
   EXPECT_STREQ(entry.child("Cle").text().get(), " and ");
+}
+
+TEST_F(ConfigFileTest, LatinOneFileStaysLatinOne) {
+  Write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<D><MESSAGES><L NOM=\"French\">"
+        "<M><K>Metric units</K><T>Unit\xE9s m\xE9triques</T></M></L></MESSAGES></D>");
+  EXPECT_EQ(File().LookupMessage("French", "metric units"), "Unit\u00e9s m\u00e9triques");
+  EXPECT_EQ(File().LookupMessage("French", "US units", "Unit\u00e9s US"), "US units");
+  const auto saved = ReadAll(File().Path());
+  EXPECT_NE(saved.find("Unit\xE9s US"), std::string::npos);
+  EXPECT_EQ(saved.find("\xC3"), std::string::npos);
+  EXPECT_EQ(File().LookupMessage("French", "US units"), "Unit\u00e9s US");
 }
 
 TEST_F(ConfigFileTest, UnknownLanguageReturnsTheKeyAndAddsNothing) {
