@@ -16,18 +16,12 @@ constexpr std::string_view kMessages = "MESSAGES";
 constexpr std::string_view kLists = "LISTES";
 constexpr std::string_view kLanguageAttribute = "NOM";
 
-std::string_view LanguageOf(pugi::xml_node section) {
+// The section's NOM attribute, whatever the case of its name.
+std::optional<std::string_view> LanguageOf(pugi::xml_node section) {
   for (auto attr : section.attributes()) {
     if (EqualsNoCase(attr.name(), kLanguageAttribute)) return attr.value();
   }
-  return {};
-}
-
-bool HasLanguageAttribute(pugi::xml_node section) {
-  for (auto attr : section.attributes()) {
-    if (EqualsNoCase(attr.name(), kLanguageAttribute)) return true;
-  }
-  return false;
+  return std::nullopt;
 }
 
 // The language sections of every `groupName` element under the document
@@ -38,8 +32,8 @@ std::vector<pugi::xml_node> SectionsOf(const pugi::xml_document& doc, std::strin
   for (auto group : doc.document_element().children()) {
     if (group.type() != pugi::node_element || !EqualsNoCase(group.name(), groupName)) continue;
     for (auto section : group.children()) {
-      if (section.type() == pugi::node_element && HasLanguageAttribute(section) &&
-          EqualsNoCase(LanguageOf(section), language)) {
+      const auto sectionLanguage = LanguageOf(section);
+      if (section.type() == pugi::node_element && sectionLanguage && EqualsNoCase(*sectionLanguage, language)) {
         sections.push_back(section);
       }
     }
