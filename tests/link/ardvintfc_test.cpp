@@ -111,7 +111,14 @@ TEST_F(Ardvintfc, KeepsNothingOpenBetweenCalls) {
     ardv::CloseHandle(link_.USB_OpenDevice(AsId(kThird)));
     link_.USB_OpenDevice(0x1234);  // no such device
   }
-  EXPECT_EQ(OpenDescriptors(), before);
+  // The simulator in this process closes its side of each connection on its
+  // own thread, a moment after the library has closed ours.
+  int after = OpenDescriptors();
+  for (int tries = 0; after > before && tries < 100; ++tries) {
+    usleep(10000);
+    after = OpenDescriptors();
+  }
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(Ardvintfc, TheControlFileBelongsToTheCaller) {
