@@ -24,6 +24,11 @@ constexpr std::size_t kVarFrequencyAverage = 36, kVarDeviation = 40, kVarPulses 
                       kVarBand = 46;
 constexpr std::size_t kValueFlowPoints = 0, kValueOutput = 2;
 
+// What the firmware answers for an index past one of its tables.
+std::uint8_t byteAt(const Bytes& bytes, std::size_t index, std::uint8_t beyond) {
+  return index < bytes.size() ? bytes[index] : beyond;
+}
+
 std::uint16_t u16At(const Bytes& frame, std::size_t at) {
   return static_cast<std::uint16_t>(frame[at] | frame[at + 1] << 8);
 }
@@ -126,15 +131,12 @@ Outcome DorvaneModel::onFrame(const Bytes& received, ConnectionId) {
     case cmd::kLectureVolume:
       return {onLectureVolume()};
     case cmd::kLitVariable:
-      return {Bytes{code, liveVariables()[std::min<std::size_t>(frame[1], kLiveVariables - 1)]}};
-    case cmd::kLitValeur: {
-      const Bytes values = outputValues();
-      return {Bytes{code, frame[1] < values.size() ? values[frame[1]] : std::uint8_t{0}}};
-    }
-    case cmd::kLitEEprom: {
-      const std::uint16_t address = u16At(frame, 1);
-      return {Bytes{code, address < eeprom_.size() ? eeprom_[address] : std::uint8_t{0xFF}}};
-    }
+      return {Bytes{code, byteAt(liveVariables(), frame[1], 0)}};
+    case cmd::kLitValeur:
+      return {Bytes{code, byteAt(outputValues(), frame[1], 0)}};
+    case cmd::kLitEEprom:
+      // Past the EEPROM the address reads as erased memory.
+      return {Bytes{code, byteAt(eeprom_, u16At(frame, 1), 0xFF)}};
     case cmd::kEcritEEprom:
       eeprom_[frame[1]] = frame[2];
       return {Bytes{code, frame[2]}};
