@@ -22,7 +22,7 @@ Devices
   --frequency ID:HZ[:SPAN[:PERIOD_S]]
         the input frequency that the Dorvane ID measures: HZ constant (default
         120), or swinging slowly by +/-SPAN Hz around HZ, once every PERIOD_S
-        seconds (default 600). Repeatable, one per device.
+        seconds (default 600). Repeatable; the last one for a device counts.
 
 Service
   --dir DIR          device directory (default $ARDV_DEVICE_DIR, else
@@ -57,7 +57,7 @@ Example:
 A Dorvane starts with its factory settings: a 1.5 in globe valve of the US
 table (0 to 60 US gal/min; 6, 30 and 57 gal/min at 49.7, 270 and 533.5 Hz),
 serial number = its unique id. With --state-dir it keeps what is written to
-it from one run to the next.
+it from one run to the next; its volume totaliser starts at 0 in every run.
 )";
 
 namespace {
