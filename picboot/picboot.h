@@ -55,13 +55,13 @@ extern "C" {
 #define PICBOOT_GUARD_2 0x5A
 
 /* Failures: every negative result is one of these. */
-#define PICBOOT_E_HANDLE (-1)   /* not a handle of an open connection */
-#define PICBOOT_E_ARGUMENT (-2) /* null buffer, length or command out of range */
+#define PICBOOT_E_HANDLE (-1)    /* not a handle of an open connection */
+#define PICBOOT_E_ARGUMENT (-2)  /* null buffer, length or command out of range */
 #define PICBOOT_E_NO_DEVICE (-3) /* OpenPIC: no such device on that side */
-#define PICBOOT_E_SEND (-4)     /* the device took nothing (gone, or refused the write) */
-#define PICBOOT_E_TIMEOUT (-5)  /* no answer, after every attempt */
-#define PICBOOT_E_REFUSED (-6)  /* the bootloader refused the packet (cmd OR 0x80) */
-#define PICBOOT_E_ANSWER (-7)   /* an answer that does not fit the request */
+#define PICBOOT_E_SEND (-4)      /* the device took nothing (gone, or refused the write) */
+#define PICBOOT_E_TIMEOUT (-5)   /* no answer, after every attempt */
+#define PICBOOT_E_REFUSED (-6)   /* the bootloader refused the packet (cmd OR 0x80) */
+#define PICBOOT_E_ANSWER (-7)    /* an answer that does not fit the request */
 
 /* One bootloader request for ReadPIC and WritePIC: 12 bytes, little-endian. */
 #pragma pack(push, 1)
@@ -112,7 +112,7 @@ PICBOOT_API int16_t PICBOOT_CALL ReadRawData(intptr_t handle, uint8_t* buffer, u
  * start with the packet's cmd byte. For a read of one byte, the value is at
  * packet[5]. */
 PICBOOT_API int16_t PICBOOT_CALL SendGetPacket(intptr_t handle, uint8_t* packet, int16_t sendLength,
-                                              int16_t receiveLimit, int16_t retries);
+                                               int16_t receiveLimit, int16_t retries);
 
 /* Reads record->Length bytes from record->Address with record->Command
  * (PICBOOT_READ_FLASH, _EEPROM or _CONFIG; PICBOOT_READ_VERSION gives minor

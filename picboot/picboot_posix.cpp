@@ -15,9 +15,13 @@ namespace {
 
 constexpr std::size_t kPacketBuffer = PICBOOT_HEADER_SIZE + PICBOOT_MAX_PACKET_DATA;
 
-bool IsOpen(intptr_t handle) { return ardv::detail::DescriptorOf(handle) >= 0; }
+bool IsOpen(intptr_t handle) {
+  return ardv::detail::DescriptorOf(handle) >= 0;
+}
 
-int16_t Result(int value) { return static_cast<int16_t>(value); }
+int16_t Result(int value) {
+  return static_cast<int16_t>(value);
+}
 
 // One attempt: the packet out, its answer back into `answer`. The count of
 // answer bytes, 0 for no answer, or PICBOOT_E_SEND / PICBOOT_E_HANDLE.
@@ -55,7 +59,8 @@ int Exchange(intptr_t handle, uint8_t* packet, int sendLength, int receiveLimit,
 }
 
 bool ValidRecord(const BootRecord* record, const void* data) {
-  return record != nullptr && data != nullptr && record->Length != 0 && record->Address <= picboot::kMaxAddress;
+  return record != nullptr && data != nullptr && record->Length != 0 &&
+         record->Address <= picboot::kMaxAddress;
 }
 
 int ReadVersion(intptr_t handle, const BootRecord& record, uint8_t* data) {
@@ -75,7 +80,8 @@ int ReadChunk(intptr_t handle, const BootRecord& record, std::size_t offset, std
   picboot::PutHeader(header, record.Command, static_cast<uint8_t>(n),
                      picboot::AddressAfter(record.Address, offset, record.BytesPerAddr));
   memcpy(packet, header, sizeof header);
-  const int got = Exchange(handle, packet, PICBOOT_HEADER_SIZE, static_cast<int>(sizeof packet), record.Retries);
+  const int got =
+      Exchange(handle, packet, PICBOOT_HEADER_SIZE, static_cast<int>(sizeof packet), record.Retries);
   if (got < 0) return got;
   const auto answered = static_cast<std::size_t>(got);
   if (answered != PICBOOT_HEADER_SIZE + n || !picboot::EchoesHeader(packet, answered, header)) {
@@ -85,13 +91,14 @@ int ReadChunk(intptr_t handle, const BootRecord& record, std::size_t offset, std
   return static_cast<int>(n);
 }
 
-int WriteChunk(intptr_t handle, const BootRecord& record, std::size_t offset, std::size_t n, const uint8_t* data) {
+int WriteChunk(intptr_t handle, const BootRecord& record, std::size_t offset, std::size_t n,
+               const uint8_t* data) {
   uint8_t packet[kPacketBuffer];
   picboot::PutHeader(packet, record.Command, static_cast<uint8_t>(n),
                      picboot::AddressAfter(record.Address, offset, record.BytesPerAddr));
   memcpy(packet + PICBOOT_HEADER_SIZE, data + offset, n);
-  const int got = Exchange(handle, packet, static_cast<int>(PICBOOT_HEADER_SIZE + n), static_cast<int>(sizeof packet),
-                           record.Retries);
+  const int got = Exchange(handle, packet, static_cast<int>(PICBOOT_HEADER_SIZE + n),
+                           static_cast<int>(sizeof packet), record.Retries);
   return got < 0 ? got : static_cast<int>(n);
 }
 
@@ -110,7 +117,9 @@ intptr_t OpenPIC(int32_t deviceId, int32_t /*reserved*/, int32_t side) {
   return handle == ardv::kInvalidHandle ? PICBOOT_E_NO_DEVICE : handle;
 }
 
-int16_t ClosePIC(intptr_t handle) { return ardv::CloseHandle(handle) ? 1 : PICBOOT_E_HANDLE; }
+int16_t ClosePIC(intptr_t handle) {
+  return ardv::CloseHandle(handle) ? 1 : PICBOOT_E_HANDLE;
+}
 
 int16_t SendRawData(intptr_t handle, const uint8_t* data, int16_t length) {
   if (data == nullptr || length < 1 || length > static_cast<int>(ardv::wire::kMaxTransfer)) {
@@ -135,12 +144,15 @@ int16_t ReadRawData(intptr_t handle, uint8_t* buffer, uint8_t* gone) {
   uint8_t answer[1 + PICBOOT_RAW_BUFFER];
   std::size_t answered = 0;
   switch (ardv::detail::Transact(fd, request, sizeof request, answer, sizeof answer, &answered)) {
-    case ardv::detail::Exchange::Answered: break;
-    case ardv::detail::Exchange::TimedOut: return 0;
+    case ardv::detail::Exchange::Answered:
+      break;
+    case ardv::detail::Exchange::TimedOut:
+      return 0;
     case ardv::detail::Exchange::Closed:
       if (gone != nullptr) *gone = 1;
       return 0;
-    case ardv::detail::Exchange::Failed: return PICBOOT_E_HANDLE;
+    case ardv::detail::Exchange::Failed:
+      return PICBOOT_E_HANDLE;
   }
   if (answered == 0 || answer[0] != ardv::wire::kReadAnswer) return PICBOOT_E_ANSWER;
   std::size_t n = answered - 1;
@@ -149,7 +161,8 @@ int16_t ReadRawData(intptr_t handle, uint8_t* buffer, uint8_t* gone) {
   return Result(static_cast<int>(n));
 }
 
-int16_t SendGetPacket(intptr_t handle, uint8_t* packet, int16_t sendLength, int16_t receiveLimit, int16_t retries) {
+int16_t SendGetPacket(intptr_t handle, uint8_t* packet, int16_t sendLength, int16_t receiveLimit,
+                      int16_t retries) {
   return Result(Exchange(handle, packet, sendLength, receiveLimit, retries));
 }
 

@@ -1,5 +1,6 @@
 #include "sim/standard_models.h"
 
+#include "sim/boot_model.h"
 #include "sim/version_model.h"
 
 namespace sim {
@@ -9,8 +10,9 @@ ModelFactory standardModels() {
   factory.firmware = [](DeviceContext& device) -> std::unique_ptr<Model> {
     return std::make_unique<VersionModel>(device.spec);
   };
-  // The bootloader model plugs in here.
-  factory.bootloader = nullptr;
+  factory.bootloader = [](DeviceContext& device) -> std::unique_ptr<Model> {
+    return std::make_unique<BootloaderModel>(device);
+  };
   return factory;
 }
 
