@@ -58,9 +58,12 @@ int Exchange(intptr_t handle, uint8_t* packet, int sendLength, int receiveLimit,
   return failure;
 }
 
+// Every packet's address must fit the header's 24 bits.
 bool ValidRecord(const BootRecord* record, const void* data) {
-  return record != nullptr && data != nullptr && record->Length != 0 &&
-         record->Address <= picboot::kMaxAddress;
+  if (record == nullptr || data == nullptr || record->Length == 0) return false;
+  const std::uint64_t last =
+      std::uint64_t{record->Address} + picboot::AddressAfter(0, record->Length - 1u, record->BytesPerAddr);
+  return last <= picboot::kMaxAddress;
 }
 
 int ReadVersion(intptr_t handle, const BootRecord& record, uint8_t* data) {

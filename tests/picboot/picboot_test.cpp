@@ -360,6 +360,7 @@ TEST(PicbootArguments, BadArgumentsAreRefusedBeforeAnythingIsSent) {
   BootRecord readCommand = Record(PICBOOT_READ_FLASH, 1, 0);
   BootRecord erase = Record(PICBOOT_ERASE_FLASH, 1, 0x400);
   BootRecord farAway = Record(PICBOOT_READ_FLASH, 1, 0x1000000);
+  BootRecord acrossTheTop = Record(PICBOOT_WRITE_FLASH, 2, 0xFFFFFF);
   BootRecord wideAddress = Record(PICBOOT_WRITE_FLASH, 16, 0x400, 16, 60);
   const Case cases[] = {
       {"ReadPIC without a record", ReadPIC(closed, nullptr, data), PICBOOT_E_ARGUMENT},
@@ -367,6 +368,7 @@ TEST(PicbootArguments, BadArgumentsAreRefusedBeforeAnythingIsSent) {
       {"ReadPIC of no bytes", ReadPIC(closed, &noLength, data), PICBOOT_E_ARGUMENT},
       {"ReadPIC with a write command", ReadPIC(closed, &writeCommand, data), PICBOOT_E_ARGUMENT},
       {"ReadPIC past 24 bits", ReadPIC(closed, &farAway, data), PICBOOT_E_ARGUMENT},
+      {"WritePIC running past 24 bits", WritePIC(closed, &acrossTheTop, data), PICBOOT_E_ARGUMENT},
       {"ReadPIC on a closed handle", ReadPIC(closed, &good, data), PICBOOT_E_HANDLE},
       {"WritePIC with a read command", WritePIC(closed, &readCommand, data), PICBOOT_E_ARGUMENT},
       {"WritePIC with the erase", WritePIC(closed, &erase, data), PICBOOT_E_ARGUMENT},
