@@ -3,7 +3,8 @@
  * Windows. On Linux every handle is one connection to the device service
  * (ARDV_DEV_%08X for the running firmware, ARDV_BOOT_%08X for the
  * bootloader), and every wait is bounded by the service's time limit and by
- * ARDV_IO_TIMEOUT_MS on this side, so no call can hang.
+ * ARDV_IO_TIMEOUT_MS on this side, so no call can hang. Handles and counts
+ * are 32-bit integers (a Windows handle value fits 32 bits), results 16-bit.
  *
  * Bootloader packets: cmd | len | addr low | addr high | addr upper | data.
  * Every answer starts with the cmd byte; a refused packet is answered with
@@ -87,21 +88,21 @@ _Static_assert(sizeof(BootRecord) == 12, "BootRecord is 12 bytes");
  * looked at. A handle of 1 or more, or a negative PICBOOT_E_* code (no
  * device on that side: PICBOOT_E_NO_DEVICE). Does not wait for a device that
  * is still restarting. */
-PICBOOT_API intptr_t PICBOOT_CALL OpenPIC(int32_t deviceId, int32_t reserved, int32_t side);
+PICBOOT_API int32_t PICBOOT_CALL OpenPIC(int32_t deviceId, int32_t reserved, int32_t side);
 
 /* Closes a handle of OpenPIC. 1, or PICBOOT_E_HANDLE. Closing the handle that
  * wrote a run-mode byte lets the bootloader start the firmware. */
-PICBOOT_API int16_t PICBOOT_CALL ClosePIC(intptr_t handle);
+PICBOOT_API int16_t PICBOOT_CALL ClosePIC(int32_t handle);
 
 /* Writes `length` bytes (1 to 4096) as one frame, for instance the bootload
  * command to the running firmware. The number of bytes taken, or negative. */
-PICBOOT_API int16_t PICBOOT_CALL SendRawData(intptr_t handle, const uint8_t* data, int16_t length);
+PICBOOT_API int16_t PICBOOT_CALL SendRawData(int32_t handle, const uint8_t* data, int32_t length);
 
 /* Reads the device's pending reply, up to PICBOOT_RAW_BUFFER bytes into
  * `buffer`. The number of bytes received, 0 when none came within the time
  * limit, or negative. `*gone` (may be null; pass it as 0) is set to 1 when
  * the connection has ended (device unplugged or restarted) and 0 otherwise. */
-PICBOOT_API int16_t PICBOOT_CALL ReadRawData(intptr_t handle, uint8_t* buffer, uint8_t* gone);
+PICBOOT_API int16_t PICBOOT_CALL ReadRawData(int32_t handle, uint8_t* buffer, uint8_t* gone);
 
 /* Sends the first `sendLength` bytes of `packet` as one bootloader packet and
  * reads its answer, at most `receiveLimit` bytes, into `packet` from byte 0
@@ -111,19 +112,19 @@ PICBOOT_API int16_t PICBOOT_CALL ReadRawData(intptr_t handle, uint8_t* buffer, u
  * for a refusal (not retried), PICBOOT_E_ANSWER when the answer does not
  * start with the packet's cmd byte. For a read of one byte, the value is at
  * packet[5]. */
-PICBOOT_API int16_t PICBOOT_CALL SendGetPacket(intptr_t handle, uint8_t* packet, int16_t sendLength,
-                                               int16_t receiveLimit, int16_t retries);
+PICBOOT_API int16_t PICBOOT_CALL SendGetPacket(int32_t handle, uint8_t* packet, int32_t sendLength,
+                                               int32_t receiveLimit, int32_t retries);
 
 /* Reads record->Length bytes from record->Address with record->Command
  * (PICBOOT_READ_FLASH, _EEPROM or _CONFIG; PICBOOT_READ_VERSION gives minor
  * then major) into `data` from byte 0. The number of bytes read, or negative. */
-PICBOOT_API int16_t PICBOOT_CALL ReadPIC(intptr_t handle, const BootRecord* record, uint8_t* data);
+PICBOOT_API int16_t PICBOOT_CALL ReadPIC(int32_t handle, const BootRecord* record, uint8_t* data);
 
 /* Writes record->Length bytes of `data` at record->Address with
  * record->Command (PICBOOT_WRITE_FLASH, _EEPROM or _CONFIG), in packets of at
  * most record->BlockSize bytes. The number of bytes written, or negative; a
  * failing packet ends the call and leaves the later ones unsent. */
-PICBOOT_API int16_t PICBOOT_CALL WritePIC(intptr_t handle, const BootRecord* record, const uint8_t* data);
+PICBOOT_API int16_t PICBOOT_CALL WritePIC(int32_t handle, const BootRecord* record, const uint8_t* data);
 
 #ifdef __cplusplus
 }

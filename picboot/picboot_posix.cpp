@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t kPacketBuffer = PICBOOT_HEADER_SIZE + PICBOOT_MAX_PACKET_DATA;
 
-bool IsOpen(intptr_t handle) {
+bool IsOpen(int32_t handle) {
   return ardv::detail::DescriptorOf(handle) >= 0;
 }
 
@@ -25,7 +25,7 @@ int16_t Result(int value) {
 
 // One attempt: the packet out, its answer back into `answer`. The count of
 // answer bytes, 0 for no answer, or PICBOOT_E_SEND / PICBOOT_E_HANDLE.
-int SendOnce(intptr_t handle, const uint8_t* packet, uint32_t sendLength, uint8_t* answer, uint32_t limit) {
+int SendOnce(int32_t handle, const uint8_t* packet, uint32_t sendLength, uint8_t* answer, uint32_t limit) {
   uint32_t written = 0;
   if (!ardv::WriteFile(handle, packet, sendLength, &written)) return PICBOOT_E_SEND;
   uint32_t got = 0;
@@ -33,7 +33,7 @@ int SendOnce(intptr_t handle, const uint8_t* packet, uint32_t sendLength, uint8_
   return static_cast<int>(got);
 }
 
-int Exchange(intptr_t handle, uint8_t* packet, int sendLength, int receiveLimit, int retries) {
+int Exchange(int32_t handle, uint8_t* packet, int sendLength, int receiveLimit, int retries) {
   if (packet == nullptr || sendLength < 1 || receiveLimit < 1 || retries < 0) return PICBOOT_E_ARGUMENT;
   if (sendLength > static_cast<int>(ardv::wire::kMaxTransfer)) return PICBOOT_E_ARGUMENT;
   if (receiveLimit > static_cast<int>(ardv::wire::kMaxTransfer)) receiveLimit = ardv::wire::kMaxTransfer;
@@ -66,7 +66,7 @@ bool ValidRecord(const BootRecord* record, const void* data) {
   return last <= picboot::kMaxAddress;
 }
 
-int ReadVersion(intptr_t handle, const BootRecord& record, uint8_t* data) {
+int ReadVersion(int32_t handle, const BootRecord& record, uint8_t* data) {
   uint8_t packet[kPacketBuffer];
   picboot::PutHeader(packet, PICBOOT_READ_VERSION, 2, 0);
   const int got = Exchange(handle, packet, PICBOOT_HEADER_SIZE, sizeof packet, record.Retries);
@@ -77,7 +77,7 @@ int ReadVersion(intptr_t handle, const BootRecord& record, uint8_t* data) {
   return n;
 }
 
-int ReadChunk(intptr_t handle, const BootRecord& record, std::size_t offset, std::size_t n, uint8_t* data) {
+int ReadChunk(int32_t handle, const BootRecord& record, std::size_t offset, std::size_t n, uint8_t* data) {
   uint8_t packet[kPacketBuffer];
   uint8_t header[PICBOOT_HEADER_SIZE];
   picboot::PutHeader(header, record.Command, static_cast<uint8_t>(n),
@@ -94,7 +94,7 @@ int ReadChunk(intptr_t handle, const BootRecord& record, std::size_t offset, std
   return static_cast<int>(n);
 }
 
-int WriteChunk(intptr_t handle, const BootRecord& record, std::size_t offset, std::size_t n,
+int WriteChunk(int32_t handle, const BootRecord& record, std::size_t offset, std::size_t n,
                const uint8_t* data) {
   uint8_t packet[kPacketBuffer];
   picboot::PutHeader(packet, record.Command, static_cast<uint8_t>(n),
@@ -109,7 +109,7 @@ int WriteChunk(intptr_t handle, const BootRecord& record, std::size_t offset, st
 
 extern "C" {
 
-intptr_t OpenPIC(int32_t deviceId, int32_t /*reserved*/, int32_t side) {
+int32_t OpenPIC(int32_t deviceId, int32_t /*reserved*/, int32_t side) {
   const char* prefix = nullptr;
   if (side == PICBOOT_OPEN_FIRMWARE) prefix = ardv::wire::kDevicePrefix;
   if (side == PICBOOT_OPEN_BOOTLOADER) prefix = ardv::wire::kBootPrefix;
@@ -117,14 +117,20 @@ intptr_t OpenPIC(int32_t deviceId, int32_t /*reserved*/, int32_t side) {
   char name[64];
   snprintf(name, sizeof name, "%s%08X", prefix, static_cast<unsigned>(static_cast<uint32_t>(deviceId)));
   const ardv::Handle handle = ardv::OpenDeviceObject(name);
-  return handle == ardv::kInvalidHandle ? PICBOOT_E_NO_DEVICE : handle;
+  if (handle == ardv::kInvalidHandle) return PICBOOT_E_NO_DEVICE;
+  // Descriptors are small; one that would not fit the 32-bit handle is given up.
+  if (handle > INT32_MAX) {
+    ardv::CloseHandle(handle);
+    return PICBOOT_E_NO_DEVICE;
+  }
+  return static_cast<int32_t>(handle);
 }
 
-int16_t ClosePIC(intptr_t handle) {
+int16_t ClosePIC(int32_t handle) {
   return ardv::CloseHandle(handle) ? 1 : PICBOOT_E_HANDLE;
 }
 
-int16_t SendRawData(intptr_t handle, const uint8_t* data, int16_t length) {
+int16_t SendRawData(int32_t handle, const uint8_t* data, int32_t length) {
   if (data == nullptr || length < 1 || length > static_cast<int>(ardv::wire::kMaxTransfer)) {
     return PICBOOT_E_ARGUMENT;
   }
@@ -134,7 +140,7 @@ int16_t SendRawData(intptr_t handle, const uint8_t* data, int16_t length) {
   return Result(static_cast<int>(written));
 }
 
-int16_t ReadRawData(intptr_t handle, uint8_t* buffer, uint8_t* gone) {
+int16_t ReadRawData(int32_t handle, uint8_t* buffer, uint8_t* gone) {
   if (gone != nullptr) *gone = 0;
   if (buffer == nullptr) return PICBOOT_E_ARGUMENT;
   const int fd = ardv::detail::DescriptorOf(handle);
@@ -164,12 +170,12 @@ int16_t ReadRawData(intptr_t handle, uint8_t* buffer, uint8_t* gone) {
   return Result(static_cast<int>(n));
 }
 
-int16_t SendGetPacket(intptr_t handle, uint8_t* packet, int16_t sendLength, int16_t receiveLimit,
-                      int16_t retries) {
+int16_t SendGetPacket(int32_t handle, uint8_t* packet, int32_t sendLength, int32_t receiveLimit,
+                      int32_t retries) {
   return Result(Exchange(handle, packet, sendLength, receiveLimit, retries));
 }
 
-int16_t ReadPIC(intptr_t handle, const BootRecord* record, uint8_t* data) {
+int16_t ReadPIC(int32_t handle, const BootRecord* record, uint8_t* data) {
   if (!ValidRecord(record, data) || !picboot::IsReadCommand(record->Command)) return PICBOOT_E_ARGUMENT;
   if (record->Command == PICBOOT_READ_VERSION) return Result(ReadVersion(handle, *record, data));
   const std::size_t chunk = picboot::ChunkSize(0, record->BytesPerAddr);
@@ -182,7 +188,7 @@ int16_t ReadPIC(intptr_t handle, const BootRecord* record, uint8_t* data) {
   return record->Length;
 }
 
-int16_t WritePIC(intptr_t handle, const BootRecord* record, const uint8_t* data) {
+int16_t WritePIC(int32_t handle, const BootRecord* record, const uint8_t* data) {
   if (!ValidRecord(record, data) || !picboot::IsWriteCommand(record->Command)) return PICBOOT_E_ARGUMENT;
   const std::size_t chunk = picboot::ChunkSize(record->BlockSize, record->BytesPerAddr);
   if (chunk == 0) return PICBOOT_E_ARGUMENT;

@@ -48,7 +48,7 @@ struct Packet {
   std::int16_t size;
 };
 
-std::int16_t Send(intptr_t handle, Packet& packet, std::int16_t retries) {
+std::int16_t Send(std::int32_t handle, Packet& packet, std::int16_t retries) {
   return SendGetPacket(handle, packet.data, packet.size, 255, retries);
 }
 
@@ -60,11 +60,11 @@ class Picboot : public ::testing::Test {
     service_.start();
   }
   ~Picboot() override {
-    for (intptr_t h : opened_) ClosePIC(h);
+    for (std::int32_t h : opened_) ClosePIC(h);
   }
 
-  intptr_t Open(std::uint32_t id, std::int32_t side) {
-    const intptr_t h = OpenPIC(AsId(id), 0, side);
+  std::int32_t Open(std::uint32_t id, std::int32_t side) {
+    const std::int32_t h = OpenPIC(AsId(id), 0, side);
     if (h >= 1) opened_.push_back(h);
     return h;
   }
@@ -76,7 +76,7 @@ class Picboot : public ::testing::Test {
 
   // The bootload command, as the programmer sends it to the running firmware.
   void EnterBootloader(std::uint32_t id = kMeter) {
-    const intptr_t h = OpenPIC(AsId(id), 0, PICBOOT_OPEN_FIRMWARE);
+    const std::int32_t h = OpenPIC(AsId(id), 0, PICBOOT_OPEN_FIRMWARE);
     ASSERT_GE(h, 1);
     const std::uint8_t command[9] = {kBootCommand, PICBOOT_GUARD_1, PICBOOT_GUARD_2};
     EXPECT_EQ(SendRawData(h, command, 9), 9);
@@ -84,7 +84,7 @@ class Picboot : public ::testing::Test {
     ASSERT_TRUE(WaitFor(DeviceState::Bootloader, id));
   }
 
-  intptr_t OpenBootloader() {
+  std::int32_t OpenBootloader() {
     EnterBootloader();
     return Open(kMeter, PICBOOT_OPEN_BOOTLOADER);
   }
@@ -120,7 +120,7 @@ class Picboot : public ::testing::Test {
   ardv::testing::ScratchDeviceDir dir_;
   platform::fakes::TestClock clock_;
   sim::Service service_;
-  std::vector<intptr_t> opened_;
+  std::vector<std::int32_t> opened_;
 };
 
 TEST_F(Picboot, OpensTheRunningFirmwareOrTheBootloader) {
@@ -138,17 +138,17 @@ TEST_F(Picboot, OpensTheRunningFirmwareOrTheBootloader) {
 }
 
 TEST_F(Picboot, ClosesEachHandleOnce) {
-  const intptr_t h = OpenPIC(AsId(kMeter), 0, PICBOOT_OPEN_FIRMWARE);
+  const std::int32_t h = OpenPIC(AsId(kMeter), 0, PICBOOT_OPEN_FIRMWARE);
   ASSERT_GE(h, 1);
   EXPECT_EQ(ClosePIC(h), 1);
   EXPECT_EQ(ClosePIC(h), PICBOOT_E_HANDLE);
-  for (intptr_t wrong : {intptr_t{0}, intptr_t{-1}, intptr_t{1}, intptr_t{2}}) {
+  for (std::int32_t wrong : {0, -1, 1, 2}) {
     EXPECT_EQ(ClosePIC(wrong), PICBOOT_E_HANDLE) << wrong;
   }
 }
 
 TEST_F(Picboot, RawDataReachesTheRunningFirmware) {
-  const intptr_t h = Open(kMeter, PICBOOT_OPEN_FIRMWARE);
+  const std::int32_t h = Open(kMeter, PICBOOT_OPEN_FIRMWARE);
   const std::uint8_t version[9] = {0xF0};
   EXPECT_EQ(SendRawData(h, version, 9), 9);
   std::uint8_t buffer[PICBOOT_RAW_BUFFER] = {};
@@ -165,7 +165,7 @@ TEST_F(Picboot, RawDataReachesTheRunningFirmware) {
 }
 
 TEST_F(Picboot, ReadsTheDeviceIdVersionFlashAndEeprom) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   std::uint8_t data[256] = {};
   BootRecord id = Record(PICBOOT_READ_FLASH, 2, 0x3FFFFE);
   ASSERT_EQ(ReadPIC(h, &id, data), 2);
@@ -188,7 +188,7 @@ TEST_F(Picboot, ReadsTheDeviceIdVersionFlashAndEeprom) {
 }
 
 TEST_F(Picboot, ErasesAndProgramsARowAsTheProgrammerDoes) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   Packet erase{PICBOOT_ERASE_FLASH, 1, 0x00, 0x04, 0x00};
   EXPECT_EQ(Send(h, erase, 5), 1);
   EXPECT_EQ(erase.data[0], PICBOOT_ERASE_FLASH);
@@ -213,7 +213,7 @@ TEST_F(Picboot, ErasesAndProgramsARowAsTheProgrammerDoes) {
 }
 
 TEST_F(Picboot, WritesAndReadsConfigurationBytes) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   Packet first{PICBOOT_WRITE_CONFIG, 1, 0x02, 0x00, 0x30, 0x19};
   Packet second{PICBOOT_WRITE_CONFIG, 1, 0x03, 0x00, 0x30, 0x0F};
   EXPECT_EQ(Send(h, first, 1), 1);
@@ -228,7 +228,7 @@ TEST_F(Picboot, WritesAndReadsConfigurationBytes) {
 }
 
 TEST_F(Picboot, TheBootBlockRefusesAtOnceWithoutRetries) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   const sim::Memory before = Memory();
   Packet erase{PICBOOT_ERASE_FLASH, 1, 0x00, 0x00, 0x00};
   EXPECT_EQ(Send(h, erase, 5), PICBOOT_E_REFUSED);
@@ -242,7 +242,7 @@ TEST_F(Picboot, TheBootBlockRefusesAtOnceWithoutRetries) {
 }
 
 TEST_F(Picboot, ASilentBootloaderTimesOutAfterEveryRetry) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   service_.setSilent(kMeter, true);
   Packet erase{PICBOOT_ERASE_FLASH, 1, 0x00, 0x04, 0x00};
   EXPECT_EQ(Send(h, erase, 2), PICBOOT_E_TIMEOUT);
@@ -256,7 +256,7 @@ TEST_F(Picboot, ASilentBootloaderTimesOutAfterEveryRetry) {
 }
 
 TEST_F(Picboot, AWriteTheDeviceDidNotTakeIsSentAgain) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   service_.refuseWrites(kMeter, 2);
   Packet erase{PICBOOT_ERASE_FLASH, 1, 0x00, 0x04, 0x00};
   EXPECT_EQ(Send(h, erase, 2), 1) << "taken at the third attempt";
@@ -266,7 +266,7 @@ TEST_F(Picboot, AWriteTheDeviceDidNotTakeIsSentAgain) {
 }
 
 TEST_F(Picboot, WritePicCutsItsDataIntoBlocksAtDeviceAddresses) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   struct Case {
     std::uint8_t length, block, bytesPerAddr;
     std::uint32_t address;
@@ -295,7 +295,7 @@ TEST_F(Picboot, WritePicCutsItsDataIntoBlocksAtDeviceAddresses) {
 
 TEST_F(Picboot, TheRunModeByteSendsTheDeviceBackToItsFirmwareOnClose) {
   EnterBootloader();
-  const intptr_t h = OpenPIC(AsId(kMeter), 0, PICBOOT_OPEN_BOOTLOADER);
+  const std::int32_t h = OpenPIC(AsId(kMeter), 0, PICBOOT_OPEN_BOOTLOADER);
   ASSERT_GE(h, 1);
   const std::uint8_t run = 0x00;
   BootRecord newPlace = Record(PICBOOT_WRITE_EEPROM, 1, 0x00FF);
@@ -306,7 +306,7 @@ TEST_F(Picboot, TheRunModeByteSendsTheDeviceBackToItsFirmwareOnClose) {
   EXPECT_EQ(ClosePIC(h), 1);
   ASSERT_TRUE(WaitFor(DeviceState::Firmware));
   EXPECT_EQ(Memory().eeprom[0xFF], 0x00);
-  const intptr_t firmware = Open(kMeter, PICBOOT_OPEN_FIRMWARE);
+  const std::int32_t firmware = Open(kMeter, PICBOOT_OPEN_FIRMWARE);
   const std::uint8_t version[9] = {0xF0};
   EXPECT_EQ(SendRawData(firmware, version, 9), 9);
   std::uint8_t buffer[PICBOOT_RAW_BUFFER];
@@ -315,7 +315,7 @@ TEST_F(Picboot, TheRunModeByteSendsTheDeviceBackToItsFirmwareOnClose) {
 
 TEST_F(Picboot, WithoutAnApplicationTheDeviceStaysInItsBootloader) {
   EnterBootloader();
-  const intptr_t h = OpenPIC(AsId(kMeter), 0, PICBOOT_OPEN_BOOTLOADER);
+  const std::int32_t h = OpenPIC(AsId(kMeter), 0, PICBOOT_OPEN_BOOTLOADER);
   ASSERT_GE(h, 1);
   Packet erase{PICBOOT_ERASE_FLASH, 1, 0x00, 0x02, 0x00};  // the application's reset vector
   EXPECT_EQ(Send(h, erase, 5), 1);
@@ -329,7 +329,7 @@ TEST_F(Picboot, WithoutAnApplicationTheDeviceStaysInItsBootloader) {
 }
 
 TEST_F(Picboot, TheResetPacketRestartsTheFirmware) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   const std::uint8_t reset[5] = {PICBOOT_RESET};
   EXPECT_EQ(SendRawData(h, reset, 5), 5);
   ASSERT_TRUE(WaitFor(DeviceState::Firmware));
@@ -337,7 +337,7 @@ TEST_F(Picboot, TheResetPacketRestartsTheFirmware) {
 }
 
 TEST_F(Picboot, EveryBootloaderTransferIsTraced) {
-  const intptr_t h = OpenBootloader();
+  const std::int32_t h = OpenBootloader();
   std::uint8_t data[2];
   BootRecord id = Record(PICBOOT_READ_FLASH, 2, 0x3FFFFE);
   ASSERT_EQ(ReadPIC(h, &id, data), 2);
@@ -348,7 +348,7 @@ TEST_F(Picboot, EveryBootloaderTransferIsTraced) {
 TEST(PicbootArguments, BadArgumentsAreRefusedBeforeAnythingIsSent) {
   ardv::testing::ScratchDeviceDir empty;
   std::uint8_t data[64] = {};
-  const intptr_t closed = 1000;
+  const std::int32_t closed = 1000;
   BootRecord good = Record(PICBOOT_READ_FLASH, 2, 0x3FFFFE);
   struct Case {
     const char* what;
