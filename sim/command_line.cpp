@@ -33,8 +33,10 @@ Service
   --restart-delay-ms N  time a device is gone while it enters or leaves its
                      bootloader (default 1000)
   --trace FILE       log every transfer to FILE, one line each
-  --state-dir DIR    keep each device's EEPROM in DIR/ARDV_<ID>.eeprom, read
-                     at start, saved when it changes and at the end
+  --state-dir DIR    keep each device's EEPROM in DIR/ARDV_<ID>.eeprom, and
+                     its program flash and configuration bytes (what the
+                     bootloader programs) in ARDV_<ID>.flash and .config; read
+                     at start, saved when they change and at the end
   --commands FILE    read control commands from FILE (a named pipe made with
                      mkfifo, or a plain file) instead of standard input
   --help             show this text
@@ -48,7 +50,7 @@ Control commands, one per line, on standard input or --commands:
   quit               stop
 
 SIGINT and SIGTERM stop the service; it removes its sockets and saves the
-EEPROM state files before it ends.
+state files before it ends.
 
 Example:
   ardv-sim --dir /tmp/ardv-demo --state-dir ~/.ardv-sim --device 0x1A2B:13:1.6.4 \

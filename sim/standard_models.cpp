@@ -1,5 +1,6 @@
 #include "sim/standard_models.h"
 
+#include "sim/boot_model.h"
 #include "sim/dorvane_model.h"
 #include "sim/version_model.h"
 
@@ -11,8 +12,9 @@ ModelFactory standardModels() {
     if (device.spec.productType == kDorvaneProductType) return std::make_unique<DorvaneModel>(device);
     return std::make_unique<VersionModel>(device.spec);
   };
-  // The bootloader model plugs in here.
-  factory.bootloader = nullptr;
+  factory.bootloader = [](DeviceContext& device) -> std::unique_ptr<Model> {
+    return std::make_unique<BootloaderModel>(device);
+  };
   return factory;
 }
 
