@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class FakeChip : public Bootloader {
   static constexpr std::uint32_t kFlashSize = 0x8000;
   static constexpr std::uint32_t kBootBlockEnd = 0x0200;
   static constexpr std::int16_t kRefused = -3;
+  static constexpr std::int16_t kNoConnection = -1;
 
   FakeChip() : flash(kFlashSize, 0xFF), eeprom(256, 0xFF), config(14, 0xFF) {}
 
@@ -27,11 +29,14 @@ class FakeChip : public Bootloader {
     if (!openResults.empty()) {
       const auto result = openResults.front();
       openResults.pop_front();
+      if (result > 0) openHandles.insert(result);
       return result;
     }
-    return ++lastHandle;
+    openHandles.insert(++lastHandle);
+    return lastHandle;
   }
-  std::int16_t ClosePIC(std::int32_t) override {
+  std::int16_t ClosePIC(std::int32_t handle) override {
+    openHandles.erase(handle);
     log.push_back("close");
     return 1;
   }
@@ -47,11 +52,14 @@ class FakeChip : public Bootloader {
     for (std::size_t i = 0; i < bytes.size(); ++i) buffer[i] = bytes[i];
     return static_cast<std::int16_t>(bytes.size());
   }
-  std::int16_t SendGetPacket(std::int32_t, std::uint8_t* packet, std::int32_t, std::int32_t, std::int32_t retries) override {
+  std::int16_t SendGetPacket(std::int32_t handle, std::uint8_t* packet, std::int32_t, std::int32_t,
+                             std::int32_t retries) override {
+    if (handle <= 0) return kNoConnection;
     const std::uint32_t address = packet[2] | packet[3] << 8 | packet[4] << 16;
     auto& failures = failNext[packet[0]];
-    if (failures > 0) {
-      --failures;
+    auto& atAddress = failConfigAt[address];
+    if (failures > 0 || (packet[0] == 7 && atAddress > 0)) {
+      failures > 0 ? --failures : --atAddress;
       log.push_back("fail " + std::to_string(packet[0]));
       return -5;
     }
@@ -75,7 +83,8 @@ class FakeChip : public Bootloader {
         return Refused(packet);
     }
   }
-  std::int16_t ReadPIC(std::int32_t, BootRecord& r, std::uint8_t* data) override {
+  std::int16_t ReadPIC(std::int32_t handle, BootRecord& r, std::uint8_t* data) override {
+    if (handle <= 0) return kNoConnection;
     if (r.Command != 1) return kRefused;
     if (r.Address == 0x3FFFFE) {
       data[0] = static_cast<std::uint8_t>(chipId);
@@ -87,7 +96,8 @@ class FakeChip : public Bootloader {
     for (std::uint32_t i = 0; i < r.Length; ++i) data[i] = static_cast<std::uint8_t>(flash[at + i] ^ (at + i == corruptAt ? 0x01 : 0));
     return r.Length;
   }
-  std::int16_t WritePIC(std::int32_t, BootRecord& r, std::uint8_t* data) override {
+  std::int16_t WritePIC(std::int32_t handle, BootRecord& r, std::uint8_t* data) override {
+    if (handle <= 0) return kNoConnection;
     records.push_back(r);
     if (r.Command == 5) {
       eeprom[r.Address % eeprom.size()] = data[0];
@@ -119,13 +129,15 @@ class FakeChip : public Bootloader {
   std::vector<std::uint8_t> flash, eeprom, config;
   std::uint16_t chipId = 0x1200;  // code 144, revision 0
   std::deque<std::int32_t> openResults;
-  std::map<std::uint8_t, int> failNext;
+  std::map<std::uint8_t, int> failNext;       // by command
+  std::map<std::uint32_t, int> failConfigAt;  // configuration writes by address
   int refuseWrites = 0;
   std::uint32_t corruptAt = 0xFFFFFFFF;
   std::deque<std::vector<std::uint8_t>> rawToRead;
 
   std::vector<std::string> log;
   std::vector<std::int32_t> openedIds;
+  std::set<std::int32_t> openHandles;
   std::vector<std::vector<std::uint8_t>> rawSent;
   std::vector<std::uint32_t> erases;
   std::vector<std::uint32_t> reads;
