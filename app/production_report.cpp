@@ -122,23 +122,23 @@ std::string ToLatin1(const std::string& utf8) {
     // Lead byte: how many continuation bytes follow and the bits it carries.
     int extra = 0;
     unsigned code = c;
-    if (c >= 0xF0) {
+    if ((c >> 3) == 0x1Eu) {
       extra = 3;
       code = c & 0x07u;
-    } else if (c >= 0xE0) {
+    } else if ((c >> 4) == 0x0Eu) {
       extra = 2;
       code = c & 0x0Fu;
-    } else if (c >= 0xC0) {
+    } else if ((c >> 5) == 0x06u) {
       extra = 1;
       code = c & 0x1Fu;
     } else if (c >= 0x80) {
-      extra = -1;  // a continuation byte out of place
+      extra = -1;  // a continuation byte out of place, or no UTF-8 at all
     }
     ++i;
     for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
       code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
     }
-    out.push_back(extra >= 0 && code <= 0xFF ? static_cast<char>(code) : '?');
+    out.push_back(extra >= 0 && code < 0x100 ? static_cast<char>(code) : '?');
   }
   return out;
 }
