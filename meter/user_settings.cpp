@@ -17,17 +17,17 @@ double DonneOffset(double Q4, double Q20, double CMin, double CMax) {
   return CMax - DonneGain(Q4, Q20, CMin, CMax) * Q20;
 }
 
-std::int32_t PulseOutputFactor(double weight, double timeCoef, double Min, double Max) {
+std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, double Min, double Max) {
   if (Max - Min == 0) return 0;
   const float factor = static_cast<float>(1000 / (Max - Min) * weight * timeCoef);
   const double rounded = RoundHalfEven(static_cast<double>(factor));
-  if (!std::isfinite(rounded)) return 0;
   constexpr double kLow = std::numeric_limits<std::int32_t>::min();
   constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
-  if (rounded < kLow) return std::numeric_limits<std::int32_t>::min();
-  if (rounded > kHigh) return std::numeric_limits<std::int32_t>::max();
+  if (!std::isfinite(rounded) || rounded < kLow || rounded > kHigh) return std::nullopt;
   return static_cast<std::int32_t>(rounded);
 }
+
+bool FitsWord(double value) { return value >= -32768 && value <= 65535; }
 
 std::optional<double> PulseWeightFromFactor(double factor, double timeCoef, double Min, double Max) {
   if (timeCoef == 0) return std::nullopt;

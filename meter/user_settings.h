@@ -8,6 +8,13 @@
 
 namespace meter {
 
+// Live variables (VariablesLues): the input frequency average and its
+// standard deviation, singles.
+namespace live {
+inline constexpr int kFrequencyAverage = 36;
+inline constexpr int kStandardDeviation = 40;
+}  // namespace live
+
 // The output scale x -> gain * x + offset that takes the flow at 4 mA (Q4) to
 // the bottom of the calibration range (CMin) and the flow at 20 mA (Q20) to
 // its top (CMax), all in the meter unit. Equal flows give gain 1, offset 0.
@@ -18,8 +25,12 @@ double DonneOffset(double Q4, double Q20, double CMin, double CMax);
 // the meter unit's volume unit, with the time coefficient `timeCoef` of the
 // meter unit and the calibration range Min..Max. 0 for a range of no width.
 // Computed in single precision and rounded halves to even, as the meter
-// expects; a factor beyond the 32-bit range is clamped to it.
-std::int32_t PulseOutputFactor(double weight, double timeCoef, double Min, double Max);
+// expects. Nothing when the factor does not fit the long.
+std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, double Min, double Max);
+
+// Whether a whole number fits a parameter word: as a signed or as an
+// unsigned 16-bit value.
+bool FitsWord(double value);
 
 // The pulse weight that a stored factor stands for: factor * ((Max - Min) /
 // 1000) / timeCoef. Nothing when the time coefficient is 0.

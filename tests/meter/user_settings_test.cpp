@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 namespace {
 
@@ -33,10 +32,18 @@ TEST(OutputScale, MapsTheFlowsAt4And20mAOntoTheCalibrationRange) {
 TEST(PulseOutput, FactorAndWeightAreEachOthersInverse) {
   EXPECT_EQ(PulseOutputFactor(1, 60, 0, 100), 600);
   EXPECT_EQ(PulseOutputFactor(1, 60, 50, 50), 0);  // a range of no width
-  EXPECT_EQ(PulseOutputFactor(0.0025, 1, 0, 1000), 0);  // 0.0025 -> halves to even
-  EXPECT_EQ(PulseOutputFactor(1e12, 60, 0, 1), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(PulseOutputFactor(2.5, 1, 0, 1000), 2);  // halves to the even neighbour
+  EXPECT_FALSE(PulseOutputFactor(1e9, 60, 0, 1).has_value());  // beyond the long
+  EXPECT_EQ(PulseOutputFactor(-1, 60, 0, 100), -600);
   EXPECT_DOUBLE_EQ(*PulseWeightFromFactor(600, 60, 0, 100), 1);
   EXPECT_FALSE(PulseWeightFromFactor(600, 0, 0, 100).has_value());
+}
+
+TEST(PulseOutput, WordsHoldSignedAndUnsignedSixteenBitValues) {
+  EXPECT_TRUE(FitsWord(-32768));
+  EXPECT_TRUE(FitsWord(65535));
+  EXPECT_FALSE(FitsWord(-32769));
+  EXPECT_FALSE(FitsWord(65536));
 }
 
 TEST(LiveFigures, CurrentFlowAndVolumeFromRawValues) {
