@@ -8,3 +8,5 @@ dorvane_test(meter_model_tests SOURCES
   factory_defaults_test.cpp
   validation_test.cpp
   LIBS meter)
+dorvane_test(meter_dorvane_device_tests SOURCES dorvane_device_test.cpp LIBS meter ardv_sim_core LABELS device)
+add_dependencies(meter_dorvane_device_tests ARDVINTFC)
