@@ -80,8 +80,9 @@ class SimulatedDorvane {
 
 // The program's side: session, prompter, lookup, frame exchange, commands.
 struct MeterStack {
-  MeterStack(meter::LinkLibrary& link, std::uint32_t id)
-      : usb(session, prompter, Lookup(), link), dorvane(usb, session, clock) {
+  // Without a lookup of its own, every key is recorded and answered "text of <key>".
+  MeterStack(meter::LinkLibrary& link, std::uint32_t id, meter::MessageLookup lookup = {})
+      : usb(session, prompter, lookup ? std::move(lookup) : Lookup(), link), dorvane(usb, session, clock) {
     session.UsbId = static_cast<std::int32_t>(id);
   }
 
