@@ -23,19 +23,23 @@ FlowTable MakeFlowTable() {
       {},
   }};
   // Cubic feet per second: the reciprocals of the column into it.
-  for (std::size_t b = 0; b < kFlowUnitCount; ++b) t[6][b] = 1 / t[b][6];
+  for (std::size_t b = 0; b < 6; ++b) t[6][b] = 1 / t[b][6];
+  t[6][6] = 1;
   return t;
 }
 
 VolumeTable MakeVolumeTable() {
   VolumeTable t{{
-      {1, 3.785412, 0.003785, 0.000004, 0.13368},
+      // US gallons to megalitres: 3.785412e-6; the figure 0.000004 handed down
+      // with the other factors made every such volume 5.7 % too large.
+      {1, 3.785412, 0.003785, 0.000003785412, 0.13368},
       {0.264172, 1, 0.001, 0.000001, 0.0353147},
       {264.172107, 1000, 1, 0.001, 35.31467},
       {264172.1, 1000000, 1000, 1, 35314.6667},
       {},
   }};
-  for (std::size_t b = 0; b < kVolumeUnitCount; ++b) t[4][b] = 1 / t[b][4];
+  for (std::size_t b = 0; b < 4; ++b) t[4][b] = 1 / t[b][4];
+  t[4][4] = 1;
   return t;
 }
 
