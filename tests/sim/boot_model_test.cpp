@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
 #include "platform/testing/test_clock.h"
 #include "sim/boot_chip.h"
 
@@ -166,6 +173,44 @@ TEST_F(Bootloader, ResetRestartsIntoTheFirmwareOrBackIntoTheBootloader) {
   EXPECT_EQ(withApplication.next, Transition::StartFirmware);
   memory.flash[boot::kApplicationMarker] = 0xFF;
   EXPECT_EQ(send(Bytes{0xFF}).next, Transition::EnterBootloader);
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The shipped programmer settings, sections and keys in lower case.
+std::map<std::string, std::map<std::string, std::string>> ShippedIni() {
+  std::map<std::string, std::map<std::string, std::string>> ini;
+  std::ifstream in(std::filesystem::path(DORVANE_SOURCE_DIR) / "data" / "fwloader.INI");
+  std::string line, section;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = Lower(line.substr(1, line.size() - 2));
+    } else if (const auto eq = line.find('='); eq != std::string::npos) {
+      ini[section][Lower(line.substr(0, eq))] = line.substr(eq + 1);
+    }
+  }
+  return ini;
+}
+
+// The programmer finds the simulated chip by its device code and programs
+// exactly the part of the flash that the bootloader lets it.
+TEST(BootloaderChip, IsTheChipThatTheShippedProgrammerSettingsName) {
+  auto ini = ShippedIni();
+  if (ini.empty()) GTEST_SKIP() << "no data/fwloader.INI in this tree";
+  const Memory memory;
+  const std::string code = std::to_string(memory.chipId / 32);
+  const std::string chip = ini["devicelist"][code];
+  ASSERT_FALSE(chip.empty()) << "device code " << code << " is missing from [DEVICELIST]";
+  EXPECT_NE(ini["dorvane"]["target"].find(chip), std::string::npos);
+  auto& section = ini[Lower(chip)];
+  EXPECT_EQ(std::stoul(section["pmrangelow"], nullptr, 16), boot::kBootBlockEnd);
+  EXPECT_EQ(std::stoul(section["pmrangehigh"], nullptr, 16), Memory::kFlashSize - 1);
+  EXPECT_EQ(std::stoul(section["eraseblock"]), boot::kEraseBlock);
 }
 
 }  // namespace
