@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 
 #include "app/main_screen.h"
 #include "app/session.h"
@@ -15,6 +16,9 @@
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
 #include "tests/link/simulated_devices.h"
+
+// QString in the failure messages of GoogleTest.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace app::testing {
 
