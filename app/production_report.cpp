@@ -1,0 +1,187 @@
+#include "app/production_report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "config/atomic_file.h"
+
+namespace app::report {
+namespace {
+
+// Tags are compared as numbers; a Tag that is no number only matches the same text.
+std::optional<double> TagNumber(const std::string& tag) {
+  std::string t = tag;
+  t.erase(0, t.find_first_not_of(' '));
+  t.erase(t.find_last_not_of(' ') + 1);
+  double value = 0;
+  const char* first = t.data();
+  if (!t.empty() && t.front() == '+') ++first;
+  const auto [end, ec] = std::from_chars(first, t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size() || first == end) return std::nullopt;
+  return value;
+}
+
+bool SameTag(const std::string& a, const std::string& b) {
+  const auto na = TagNumber(a);
+  const auto nb = TagNumber(b);
+  if (na && nb) return *na == *nb;
+  return !na && !nb && a == b;
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
+  for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size())) {
+    text.replace(pos, what.size(), with);
+  }
+  return text;
+}
+
+// The standard-deviation rows continue with a cut-off box that has no Tag of its
+// own, so its value is put back in where the caption ends with "% <".
+std::string RewriteForTag(const TaggedLine& line, long tag, const ReportContent& content) {
+  switch (tag) {
+    case -2: return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[0] + " hz");
+    case 1: return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[1] + " hz");
+    case 3: return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[2] + " hz");
+    case 22:
+    case 23:
+    case 24: return line.text + " -> " + content.pointHz[static_cast<std::size_t>(tag - 22)] + "Hz";
+    default: return line.text;
+  }
+}
+
+void AddValveLine(std::vector<std::string>& lines, const std::string& sizeCaption, const ValveChoice& choice) {
+  if (!choice.selected) return;
+  lines.push_back(sizeCaption + "  " + choice.tableName + "  ->  " + choice.size + " : " + choice.valve);
+}
+
+void AddTagWalk(std::vector<std::string>& lines, const ReportContent& content) {
+  // The walk ends at the number of collected lines, not at the largest Tag.
+  const long last = static_cast<long>(content.collected.size());
+  for (long t = -2; t <= last; ++t) {
+    if (t == 16) {
+      lines.insert(lines.end(), {"", content.calibrationCaption, ""});
+      AddValveLine(lines, content.sizeCaption, content.metric);
+      AddValveLine(lines, content.sizeCaption, content.us);
+    }
+    if (t == 30) lines.insert(lines.end(), {"", content.outputCaption, ""});
+    for (const auto& line : content.collected) {
+      const auto n = TagNumber(line.tag);
+      if (n && *n == static_cast<double>(t)) lines.push_back(RewriteForTag(line, t, content));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<TaggedLine> CollectByTag(const std::vector<ReportControl>& screen) {
+  using Kind = ReportControl::Kind;
+  std::vector<TaggedLine> lines;
+  for (const auto& x : screen) {
+    if (x.tag.empty()) continue;
+    if (x.kind == Kind::Check) lines.push_back({x.text + (x.checked ? " : True" : " : False"), x.tag});
+    if (x.kind != Kind::Caption) continue;
+    for (const auto& y : screen) {
+      if (y.kind == Kind::Value && SameTag(x.tag, y.tag)) lines.push_back({x.text + " : " + y.text, x.tag});
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> BuildReportLines(const ReportContent& content) {
+  std::vector<std::string> lines = {
+      " ",
+      std::string(42, '-'),
+      content.now,
+      " ",
+      content.orderCaption + " " + content.order,
+      "",
+      content.comments,
+      " ",
+      content.versionCaption + " " + content.version,
+      content.serialCaption + " " + content.serial,
+      content.dateCaption + " " + content.date,
+      "",
+      content.parametersCaption,
+      "",
+  };
+  AddTagWalk(lines, content);
+  lines.push_back(" ");
+  return lines;
+}
+
+std::string ToLatin1(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    // Lead byte: how many continuation bytes follow and the bits it carries.
+    int extra = 0;
+    unsigned code = c;
+    if ((c >> 3) == 0x1Eu) {
+      extra = 3;
+      code = c & 0x07u;
+    } else if ((c >> 4) == 0x0Eu) {
+      extra = 2;
+      code = c & 0x0Fu;
+    } else if ((c >> 5) == 0x06u) {
+      extra = 1;
+      code = c & 0x1Fu;
+    } else if (c >= 0x80) {
+      extra = -1;  // a continuation byte out of place, or no UTF-8 at all
+    }
+    ++i;
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
+    }
+    out.push_back(extra >= 0 && code < 0x100 ? static_cast<char>(code) : '?');
+  }
+  return out;
+}
+
+std::string EncodeReport(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    // Comments typed on several lines keep their breaks, as CR LF like the rest.
+    std::string text = ReplaceAll(ReplaceAll(line, "\r\n", "\n"), "\r", "\n");
+    text = ReplaceAll(text, "\n", "\r\n");
+    out += ToLatin1(text);
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::filesystem::path ProposedReportPath(const std::filesystem::path& folder, const std::string& order) {
+  if (order.empty()) return folder / "report.log";
+  std::string name = order;
+  std::replace(name.begin(), name.end(), '/', '_');
+  std::replace(name.begin(), name.end(), '\\', '_');
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.find(".log") == std::string::npos) name += ".log";
+  return folder / std::filesystem::u8path(name);
+}
+
+std::string AppendToFile(const std::filesystem::path& target, const std::string& block) {
+  std::error_code ec;
+  std::string contents;
+  if (std::filesystem::exists(target, ec)) {
+    if (!std::filesystem::is_regular_file(target, ec)) return "it is not a file";
+    std::ifstream in(target, std::ios::binary);
+    if (!in.is_open()) return "it could not be opened";
+    std::ostringstream old;
+    old << in.rdbuf();
+    if (in.bad()) return "it could not be read";
+    contents = old.str();
+  }
+  contents += block;
+  if (!config::WriteFileAtomically(target, contents)) return "it could not be written";
+  return {};
+}
+
+}  // namespace app::report

@@ -1,0 +1,298 @@
+// The user screen's reading: the settings and identity fields from the
+// parameter images, the live values, the unit change and the range checks.
+#include "app/second_screen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "app/main_screen.h"
+#include "app/number_text.h"
+#include "app/session.h"
+#include "app/user_meter.h"
+#include "config/message_keys.h"
+#include "meter/firmware_version.h"
+#include "meter/gestion_date.h"
+#include "meter/parameter_block.h"
+#include "meter/parameter_map.h"
+#include "meter/rounding.h"
+#include "meter/units.h"
+#include "meter/user_settings.h"
+#include "meter/validation.h"
+
+namespace app {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+SecondScreen::SecondScreen(Session& session, QWidget* parent)
+    : QMainWindow(parent), session_(session), main_(*session.mainScreen) {
+  BuildWindow();
+  ConnectHandlers();
+  ConnectValidation();
+}
+
+SecondScreen::~SecondScreen() = default;
+
+void SecondScreen::ConnectHandlers() {
+  connect(Lire, &QPushButton::clicked, this, &SecondScreen::Lire_Click);
+  connect(Ecrire, &QPushButton::clicked, this, &SecondScreen::Ecrire_Click);
+  connect(Sortir, &QPushButton::clicked, this, &SecondScreen::Sortir_Click);
+  connect(ComboUnites, &QComboBox::currentIndexChanged, this, &SecondScreen::ComboUnites_Click);
+  connect(ResetVolume, &QPushButton::clicked, this, &SecondScreen::ResetVolume_Click);
+  connect(DynamicReading, &QCheckBox::toggled, this, &SecondScreen::DynamicReading_Click);
+  connect(Timer, &QTimer::timeout, this, &SecondScreen::Timer_Timer);
+  connect(CommandCalibration, &QPushButton::clicked, this, &SecondScreen::CommandCalibration_Click);
+  connect(MnuConnect, &QAction::triggered, this, &SecondScreen::MnuConnect_Click);
+  connect(mnuApropos, &QAction::triggered, this, &SecondScreen::mnuApropos_Click);
+  connect(mnumaintenance, &QAction::triggered, this, &SecondScreen::mnumaintenance_Click);
+  connect(VScroll1, &QScrollBar::valueChanged, this, &SecondScreen::VScroll1_Change);
+}
+
+void SecondScreen::ConnectValidation() {
+  for (QLineEdit* field : {MinCalibration, MaxCalibration, ZeroAdjustOffset, LocalCoef, VolumePulseWidth,
+                           VolumeWeight}) {
+    connect(field, &QLineEdit::textChanged, this, [this, field] {
+      const bool valid = Check(field);
+      if (valid && (field == LocalCoef || field == ZeroAdjustOffset)) RecalculeDebits();
+    });
+  }
+}
+
+bool SecondScreen::Check(QLineEdit* field) {
+  const auto range = meter::FindRange(meter::UserRanges(), field->objectName().toStdString());
+  if (!range) return true;
+  if (range->whenPulseMode && !CheckPulseMode->isChecked()) return true;
+  return MarkField(session_, field, message, range->Min, range->Max);
+}
+
+void SecondScreen::RecalculeDebits() {
+  // From 1.61 on the flows are the meter's own and stay as typed.
+  if (session_.state.VersionNumerique >= meter::version::k161 || recalcul_) return;
+  recalcul_ = true;
+  MinCalibration->setText(GeneralText(DonneMin()));
+  MaxCalibration->setText(GeneralText(DonneMax()));
+  recalcul_ = false;
+}
+
+double SecondScreen::DonneMin() {
+  const auto& s = session_.state;
+  return meter::ConvertirDebit(NumberOr0(main_.MinCalibration->text()), s.Code_Unite, s.Code_Unite_Second);
+}
+
+double SecondScreen::DonneMax() {
+  const auto& s = session_.state;
+  return meter::ConvertirDebit(NumberOr0(main_.MaxCalibration->text()), s.Code_Unite, s.Code_Unite_Second);
+}
+
+double SecondScreen::CoefTemps(int position) const {
+  if (position < 0 || position >= main_.ComboCoef->count()) return 0;
+  return NumberOr0(main_.ComboCoef->itemText(position));
+}
+
+void SecondScreen::AfficheParams(bool read) {
+  auto& s = session_.state;
+  if (read) {
+    main_.LectureParams();
+    if (s.TimeOut) return;
+  }
+  const auto& block = session_.params();
+  if (s.Code_Unite_Second >= 0 && s.Code_Unite_Second < ComboUnites->count()) {
+    ComboUnites->setCurrentIndex(s.Code_Unite_Second);
+  }
+  if (const auto version = meter::VersionNumerique(block)) s.VersionNumerique = *version;
+  const bool v161 = s.VersionNumerique >= meter::version::k161;
+  int offsetWord = 0;
+  if (v161) {
+    MinCalibration->setText(PatternText(block.LitFloatParams(meter::pm::kFlowAt4mA), 2));
+    MaxCalibration->setText(PatternText(block.LitFloatParams(meter::pm::kFlowAt20mA), 2));
+    // The single widened to double: a stored 1.1 shows all the digits it has.
+    LocalCoef->setText(GeneralText(block.LitFloatParams(meter::pm::kGainRatio)));
+    offsetWord = block.LitMotParams(meter::pm::kZeroAdjust);
+  } else {
+    LocalCoef->setText(PatternText(block.LitFloatParams(meter::pm::kGainRatioOld), 4));
+    if (NumberOr0(LocalCoef->text()) == 0) LocalCoef->setText("1");
+    MinCalibration->setText(GeneralText(DonneMin()));
+    MaxCalibration->setText(GeneralText(DonneMax()));
+    offsetWord = block.LitMotParams(meter::pm::kZeroAdjustOld);
+  }
+  ZeroAdjustOffset->setText(PatternText(meter::M_Vers_Ma(offsetWord, 0), 2));
+  NumeroSerie->setText(QString::number(block.LitLongParams(meter::pm::kSerialNumber)));
+  CheckPulseMode->setChecked((block.LitOctetParams(meter::pm::kOutputConfig) & meter::pm::kOutputConfigPulseBit) != 0);
+  AffichePoidsImpulsion();
+  VolumePulseWidth->setText(QString::number(block.LitMotParams(meter::pm::kPulseWidth)));
+  Version->setText(Q(meter::VersionTexte(block)));
+  MinCalibration->setEnabled(v161);
+  MaxCalibration->setEnabled(v161);
+  DateProgrammation->setText(Q(meter::TexteDateHeure(block.LitLongParams(meter::pm::kModificationDate))));
+  StartDate->setText(Q(s.DateRazVolume));
+}
+
+void SecondScreen::AffichePoidsImpulsion() {
+  const auto& block = session_.params();
+  const double factor = block.LitLongParams(meter::pm::kPulseFactor);
+  VolumeWeight->setText(QString::number(static_cast<qint64>(factor)));
+  double min = NumberOr0(main_.MinCalibration->text());
+  double max = NumberOr0(main_.MaxCalibration->text());
+  const int user = ComboUnites->currentIndex();
+  const int meterUnit = main_.ComboUnites->currentIndex();
+  if (user == meterUnit) {
+    if (const auto weight = meter::PulseWeightFromFactor(factor, CoefTemps(user), min, max)) {
+      VolumeWeight->setText(QString::number(static_cast<qint64>(meter::RoundHalfEven(*weight))));
+    }
+    return;
+  }
+  const double c = CoefTemps(user);
+  if (c == 0) return;
+  min = meter::ConvertirDebit(min, meterUnit, user);
+  max = meter::ConvertirDebit(max, meterUnit, user);
+  VolumeWeight->setText(GeneralText(*meter::PulseWeightFromFactor(factor, c, min, max)));
+}
+
+void SecondScreen::LireTous() {
+  AfficheParams(true);
+  if (session_.state.TimeOut) {
+    StopDynamicReading();
+    session_.Say("Missing Dorvane", kAppTitle, platform::Icon::Warning);
+    return;
+  }
+  LectureVariables();
+  LitSorties();
+  CopieCalibration();
+  AfficheUnites();
+  StartDate->setText(Q(session_.state.DateRazVolume));
+}
+
+void SecondScreen::Lire_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  LireTous();
+  QApplication::restoreOverrideCursor();
+}
+
+void SecondScreen::LectureVariables() {
+  auto& block = session_.params();
+  block.LitVariables(session_.meter());
+  FrequenceMoyenne = static_cast<float>(block.LitFloatVars(kFrequencyAverage));
+  EcartType = static_cast<float>(block.LitFloatVars(kStandardDeviation));
+  Text1[6]->setText(PatternText(FrequenceMoyenne, 2));
+}
+
+void SecondScreen::LitSorties() {
+  // Each figure is left as it was when its reading fails.
+  const auto& block = session_.params();
+  int points = 0;
+  try {
+    points = LitPointsSortie(session_.meter());
+    const auto current = meter::OutputCurrent(points);
+    Text1[8]->setText(current ? PatternText(*current, 2) : QString("0"));
+    const double flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
+                                              block.LitFloatParams(meter::pm::kFlowAt20mA), points);
+    Flow->setText(PatternText(flow, 2));
+  } catch (const std::exception&) {
+  }
+  try {
+    const double totaliser = session_.meter().LectureVolume();
+    const double k = CoefTemps(main_.ComboUnites->currentIndex());
+    if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
+                                                       block.LitFloatParams(meter::pm::kCalibrationMax),
+                                                       totaliser, k)) {
+      Volume->setText(PatternText(*volume, 2));
+    }
+    const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
+                                                ComboUnites->currentIndex());
+    Volume->setText(PatternText(shown, 2));
+  } catch (const std::exception&) {
+  }
+}
+
+void SecondScreen::CopieCalibration() {
+  for (int i = 0; i < 3; ++i) {
+    ValeurCalibration[i]->setText(main_.ValeurCalibration[i]->text());
+    ValeurHz[i]->setText(main_.ValeurHz[i]->text());
+  }
+}
+
+void SecondScreen::AfficheUnites() {
+  // Any position but the first of the metric list, none included, means the
+  // metric table.
+  const bool metric = main_.ComboEquipementsEU->currentIndex() != 0;
+  LabelUnits->setText(Q(session_.LookupMessage(metric ? config::keys::kMetricUnits : config::keys::kUsUnits)));
+  Description->setText(metric ? main_.ComboEquipementsEU->currentText() : main_.ComboEquipementsUS->currentText());
+}
+
+void SecondScreen::ComboUnites_Click() {
+  const int n = ComboUnites->currentIndex();
+  if (n < 0) return;
+  auto& s = session_.state;
+  for (auto* label : LabelUniteVolume) label->setText(main_.ComboVolume->itemText(n));
+  for (auto* label : LabelUniteDebit) label->setText(ComboUnites->itemText(n));
+  s.Code_Unite_Second = static_cast<std::int16_t>(n);
+  const auto convert = [this, n](QLineEdit* field) {
+    field->setText(GeneralText(meter::ConvertirDebit(NumberOr0(field->text()), UniteAffichee, n)));
+  };
+  convert(MinCalibration);
+  convert(MaxCalibration);
+  for (auto* point : ValeurCalibration) convert(point);
+  if (s.VersionNumerique < meter::version::k161) {
+    MinCalibration->setText(GeneralText(DonneMin()));
+    MaxCalibration->setText(GeneralText(DonneMax()));
+  }
+  VolumeWeight->setText(GeneralText(meter::ConvertirVolume(NumberOr0(VolumeWeight->text()), UniteAffichee, n)));
+  UniteAffichee = s.Code_Unite_Second;
+}
+
+void SecondScreen::StopDynamicReading() {
+  Timer->stop();
+  DynamicReading->setChecked(false);
+}
+
+void SecondScreen::DynamicReading_Click() {
+  if (!DynamicReading->isChecked()) {
+    Timer->stop();
+    return;
+  }
+  LireTous();
+  // A read that timed out has cleared the box already.
+  if (DynamicReading->isChecked()) Timer->start();
+}
+
+void SecondScreen::Timer_Timer() {
+  // A tick that comes while another exchange waits in a message box or a
+  // pause does nothing; the next one reads.
+  if (session_.Busy()) return;
+  Session::BusyScope busy(session_);
+  try {
+    if (session_.config().IsMaintenanceMode()) main_.hide();
+  } catch (const std::exception&) {
+  }
+  try {
+    LireTous();
+  } catch (const std::exception&) {
+  }
+}
+
+void SecondScreen::VScroll1_Change() { content_->move(0, -VScroll1->value()); }
+
+void SecondScreen::UpdateScrollRange() {
+  content_->resize(viewport_->width(), content_->sizeHint().height());
+  const int hidden = std::max(0, content_->height() - viewport_->height());
+  VScroll1->setRange(0, hidden);
+  VScroll1->setPageStep(std::max(1, viewport_->height()));
+  VScroll1->setEnabled(hidden > 0);
+  VScroll1_Change();
+}
+
+void SecondScreen::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  UpdateScrollRange();
+}
+
+}  // namespace app

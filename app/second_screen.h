@@ -1,0 +1,154 @@
+#pragma once
+// SecondScreen, the user screen: the window the customer works with. It holds
+// no settings of its own: it takes them from the parameter images after a
+// read, from the session state and from the maintenance screen's calibration
+// frame, and writes them back through the write image. Which bytes hold the
+// output settings depends on the firmware: from 1.61 on the flows at 4 mA and
+// 20 mA are stored and editable; below, the two fields only show the
+// calibration range in the customer's unit.
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+
+namespace app {
+
+class MainScreen;
+class Session;
+
+class SecondScreen : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit SecondScreen(Session& session, QWidget* parent = nullptr);
+  ~SecondScreen() override;
+
+  // Start-up of the user screen: the lists, the copies from the maintenance
+  // screen, the device list when no meter is connected, the first read.
+  void Form_Load();
+
+  // Reads the meter (when `read`) and fills the settings and identity fields.
+  void AfficheParams(bool read);
+  // Reads the meter and fills the whole screen, live values included.
+  void LireTous();
+  // The flow range of the maintenance screen in the customer's unit.
+  double DonneMin();
+  double DonneMax();
+  void LectureVariables();
+  void LitSorties();
+  // The three calibration points, the units label and the description, as
+  // the maintenance screen shows them.
+  void CopieCalibration();
+  void AfficheUnites();
+
+  // --- Output parameters ---
+  QGroupBox* FrameOutput = nullptr;
+  QComboBox* ComboUnites = nullptr;
+  QLineEdit* MinCalibration = nullptr;
+  QLineEdit* MaxCalibration = nullptr;
+  QLineEdit* ZeroAdjustOffset = nullptr;
+  QLineEdit* LocalCoef = nullptr;
+  QCheckBox* CheckPulseMode = nullptr;
+  QLineEdit* VolumeWeight = nullptr;
+  QLineEdit* VolumePulseWidth = nullptr;
+  // Beside the two flow-range fields and Flow; beside Volume and VolumeWeight (hidden).
+  std::array<QLabel*, 3> LabelUniteDebit{};
+  std::array<QLabel*, 2> LabelUniteVolume{};
+  // --- Measures ---
+  std::array<QLineEdit*, 9> Text1{};  // Text1(6) frequency average, Text1(8) output current
+  QLineEdit* Flow = nullptr;
+  QLineEdit* Volume = nullptr;
+  QLineEdit* StartDate = nullptr;
+  QPushButton* ResetVolume = nullptr;
+  QCheckBox* DynamicReading = nullptr;
+  // --- Calibration points ---
+  std::array<QLineEdit*, 3> ValeurCalibration{};
+  std::array<QLineEdit*, 3> ValeurHz{};
+  QPushButton* CommandCalibration = nullptr;
+  // --- Identity ---
+  QLabel* NumeroSerie = nullptr;
+  QLabel* Version = nullptr;
+  QLabel* LabelUnits = nullptr;
+  QLabel* Description = nullptr;
+  QLabel* DateProgrammation = nullptr;
+  QLabel* message = nullptr;
+  // --- Buttons, menus, timer, scroll bar ---
+  QPushButton* Lire = nullptr;
+  QPushButton* Ecrire = nullptr;
+  QPushButton* Sortir = nullptr;
+  QTimer* Timer = nullptr;
+  QAction* MnuConnect = nullptr;
+  QAction* mnuApropos = nullptr;
+  QAction* mnumaintenance = nullptr;
+  QAction* nmuBootLoad = nullptr;
+  QScrollBar* VScroll1 = nullptr;
+
+  // The flow unit in which the flow fields are expressed now.
+  std::int16_t UniteAffichee = 0;
+  // The live values of the user screen.
+  float FrequenceMoyenne = 0;
+  float EcartType = 0;
+
+ public slots:
+  void Lire_Click();
+  void Ecrire_Click();
+  void ComboUnites_Click();
+  void ResetVolume_Click();
+  void DynamicReading_Click();
+  void Timer_Timer();
+  void CommandCalibration_Click();
+  void Sortir_Click();
+  void MnuConnect_Click();
+  void mnuApropos_Click();
+  void mnumaintenance_Click();
+  void VScroll1_Change();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildWindow();
+  void BuildMenus();
+  QWidget* BuildOutput();
+  QWidget* BuildMeasures();
+  QWidget* BuildPoints();
+  QWidget* BuildIdentity();
+  QWidget* BuildButtons();
+  void ConnectHandlers();
+  void ConnectValidation();
+  void UpdateScrollRange();
+
+  // Handlers of the typed fields: the range check, and below 1.61 the
+  // recalculation of the flow range.
+  bool Check(QLineEdit* field);
+  void RecalculeDebits();
+  void StopDynamicReading();
+  // Output settings into the write image.
+  void EcritSortiesV161();
+  void EcritSortiesAnciennes();
+  void EcritZeroAjuste();
+  void EcritImpulsions();
+  // The pulse weight shown for the stored pulse-output factor.
+  void AffichePoidsImpulsion();
+  double CoefTemps(int position) const;
+  // Ends the program: every other window and the link session close.
+  void Termine();
+
+  Session& session_;
+  MainScreen& main_;
+  QWidget* content_ = nullptr;
+  QWidget* viewport_ = nullptr;
+  bool recalcul_ = false;  // re-entry guard of the flow-range recalculation below 1.61
+  bool ending_ = false;
+};
+
+}  // namespace app

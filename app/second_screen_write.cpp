@@ -1,0 +1,136 @@
+// The user screen's writes: "Write Parameters" with the output settings of
+// the firmware in the meter, and "Reset Volume".
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QLocale>
+
+#include "app/main_screen.h"
+#include "app/number_text.h"
+#include "app/second_screen.h"
+#include "app/session.h"
+#include "app/user_meter.h"
+#include "config/message_keys.h"
+#include "meter/dorvane.h"
+#include "meter/firmware_version.h"
+#include "meter/gestion_date.h"
+#include "meter/parameter_block.h"
+#include "meter/parameter_map.h"
+#include "meter/rounding.h"
+#include "meter/units.h"
+#include "meter/user_settings.h"
+
+namespace app {
+namespace {
+
+bool Numeric(const QLineEdit* field) { return NumberIn(field->text()).has_value(); }
+
+}  // namespace
+
+void SecondScreen::Ecrire_Click() {
+  const auto answer = session_.Say(session_.LookupMessage(config::keys::kOldParametersOverwritten), "",
+                                   platform::Icon::None, platform::Buttons::OkCancel);
+  if (answer == platform::Answer::Cancel) return;
+  // Values that do not fit their parameter field would be stored cut; say so
+  // and write nothing rather than send the meter another setting.
+  const auto plan = PlanSorties();
+  if (!plan.error.empty()) {
+    session_.Say(plan.error, kAppTitle, platform::Icon::Critical);
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  StopDynamicReading();
+  auto& block = session_.params();
+  auto& meter = session_.meter();
+  block.LitParams(meter);
+  meter::EcritDateModification(block, session_.clock());
+  main_.EcritureParams();
+  EcritSorties(plan);
+  block.EcritParams(meter, 0);
+  meter.ResetDevice();
+  session_.clock().pause(std::chrono::milliseconds(5000));
+  AfficheParams(true);
+  session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
+  LitSorties();
+  QApplication::restoreOverrideCursor();
+}
+
+SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
+  const auto& s = session_.state;
+  PlanEcriture plan;
+  plan.v161 = s.VersionNumerique >= meter::version::k161;
+  const double cmin = NumberOr0(main_.MinCalibration->text());
+  const double cmax = NumberOr0(main_.MaxCalibration->text());
+  plan.sorties = plan.v161 ? Numeric(LocalCoef) && Numeric(ZeroAdjustOffset) && Numeric(MaxCalibration) &&
+                                 Numeric(MinCalibration)
+                           : Numeric(ZeroAdjustOffset);
+  if (plan.v161 && plan.sorties) {
+    const double q4 = meter::ConvertirDebit(NumberOr0(MinCalibration->text()), s.Code_Unite_Second, s.Code_Unite);
+    const double q20 = meter::ConvertirDebit(NumberOr0(MaxCalibration->text()), s.Code_Unite_Second, s.Code_Unite);
+    plan.gain = meter::DonneGain(q4, q20, cmin, cmax);
+    plan.offset = meter::RoundHalfEven(meter::DonneOffset(q4, q20, cmin, cmax));
+    if (!FitsWord(plan.offset)) {
+      plan.error = session_.LookupMessage(kOffsetOutOfRange);
+      return plan;
+    }
+  }
+  const int user = ComboUnites->currentIndex();
+  const int meterUnit = main_.ComboUnites->currentIndex();
+  const double weight = meter::ConvertirVolume(NumberOr0(VolumeWeight->text()), user, meterUnit);
+  const auto factor = meter::PulseOutputFactor(weight, CoefTemps(meterUnit), cmin, cmax);
+  if (!factor) {
+    plan.error = session_.LookupMessage(kPulseFactorOutOfRange);
+    return plan;
+  }
+  plan.facteur = *factor;
+  plan.largeur = meter::RoundHalfEven(NumberOr0(VolumePulseWidth->text()));
+  if (!FitsWord(plan.largeur)) plan.error = session_.LookupMessage(kPulseWidthOutOfRange);
+  return plan;
+}
+
+void SecondScreen::EcritSorties(const PlanEcriture& plan) {
+  auto& block = session_.params();
+  const auto& s = session_.state;
+  if (plan.v161) {
+    if (plan.sorties) {
+      block.EcritFloatParams(meter::pm::kFlowAt4mA, NumberOr0(MinCalibration->text()));
+      block.EcritFloatParams(meter::pm::kFlowAt20mA, NumberOr0(MaxCalibration->text()));
+      block.EcritFloatParams(meter::pm::kOutputScaleGain, plan.gain);
+      block.EcritMotParams(meter::pm::kOutputScaleOffset, plan.offset);
+      block.EcritFloatParams(meter::pm::kGainRatio, NumberOr0(LocalCoef->text()));
+    }
+  } else if (Numeric(LocalCoef)) {
+    block.EcritFloatParams(meter::pm::kGainRatioOld, NumberOr0(LocalCoef->text()));
+  }
+  if (plan.sorties) {
+    block.EcritMotParams(plan.v161 ? meter::pm::kZeroAdjust : meter::pm::kZeroAdjustOld,
+                         meter::Ma_Vers_M(NumberOr0(ZeroAdjustOffset->text()), 0));
+  }
+  block.EcritLongParams(meter::pm::kPulseFactor, plan.facteur);
+  block.EcritMotParams(meter::pm::kPulseWidth, plan.largeur);
+  block.EcritOctetParams(meter::pm::kCustomerUnit, s.Code_Unite_Second);
+  int config = block.LitOctetParams(meter::pm::kOutputConfig);
+  if (CheckPulseMode->isChecked()) {
+    config |= meter::pm::kOutputConfigPulseBit;
+  } else {
+    config &= ~meter::pm::kOutputConfigPulseBit;
+  }
+  block.EcritMotParams(meter::pm::kOutputConfig, config & 0xFF);
+}
+
+void SecondScreen::ResetVolume_Click() {
+  const auto moment = meter::Maintenant(session_.clock());
+  const auto answer = session_.Say(session_.LookupMessage(config::keys::kResetVolume), kAppTitle,
+                                   platform::Icon::Question, platform::Buttons::YesNo);
+  if (answer != platform::Answer::Yes) return;
+  StopDynamicReading();
+  session_.meter().RazVolume(moment);
+  const QDateTime shown(QDate(moment.year, moment.month, moment.day),
+                        QTime(moment.hour, moment.minute, moment.second));
+  StartDate->setText(QLocale().toString(shown.date(), QLocale::ShortFormat) + " " +
+                     shown.time().toString("HH:mm:ss"));
+}
+
+}  // namespace app

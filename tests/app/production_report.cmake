@@ -1,0 +1,1 @@
+dorvane_test(production_report_tests SOURCES production_report_test.cpp LIBS production_report)

@@ -1,0 +1,1 @@
+dorvane_test(meter_user_settings_tests SOURCES user_settings_test.cpp LIBS meter)
