@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts simulated meters with ardv-sim on a
-# private device directory and lists them through the link library, as the
-# device list of the program does. Stops the simulator on the way out.
+# Installs what is missing, builds, starts a small fleet of simulated devices
+# with ardv-sim on a private device directory and runs dorvane against it.
+# The simulator stops when dorvane ends.
+#
+# The fleet: two Dorvane meters, one with firmware 1.64 and one with 1.52
+# (below 1.61, where the user screen's output fields stay disabled), and a
+# k-Vane, which lists but is no meter. Each meter's EEPROM is kept in
+# build/sim-state between runs, so settings written in one run are read in the
+# next; delete that folder to start from fresh meters.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target ardv-sim ardv-list ARDVINTFC
+cmake --build --preset dev --target dorvane ardv-sim ARDVINTFC dorvane_data
 
 bin=build/bin
+state=build/sim-state
 dir=$(mktemp -d "${TMPDIR:-/tmp}/ardv-run-XXXXXX")   # mode 0700: a directory the link library trusts
 sim_pid=
 stop() {
@@ -19,11 +26,10 @@ stop() {
   rm -rf "$dir"
 }
 trap stop EXIT
+trap 'exit 130' INT TERM
 
-# Three meters that answer and one that stays silent (not listed).
-"$bin/ardv-sim" --dir "$dir/devices" --trace "$dir/trace.log" \
-  --device 0x1A2B:13:1.6.1 --device 0x80000003:18:2.0.3 --device 0x2C00:5:2.1.0 \
-  --device 0x3D00:13:1.4.5 --silent 0x3D00 </dev/null &
+"$bin/ardv-sim" --dir "$dir/devices" --state-dir "$state" --trace "$dir/trace.log" \
+  --device 0x1A2B:13:1.6.4 --device 0x2C3D:13:1.5.2 --device 0x80000009:18:2.0.3 </dev/null &
 sim_pid=$!
 
 for _ in $(seq 100); do
@@ -33,4 +39,4 @@ for _ in $(seq 100); do
 done
 [ -S "$dir/devices/ARDVUSBCTRL" ] || { echo "run: ardv-sim did not start in time"; exit 1; }
 
-ARDV_DEVICE_DIR="$dir/devices" "$bin/ardv-list"
+ARDV_DEVICE_DIR="$dir/devices" "$bin/dorvane" "$@"

@@ -1,0 +1,82 @@
+#include "app/about_box.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/click_label.h"
+#include "app/main_screen.h"
+#include "app/session.h"
+
+namespace app {
+namespace {
+
+constexpr int kMajor = 2;
+constexpr int kMinor = 7;
+constexpr int kRevision = 3;
+
+// The table name and size of the calibration frame: the metric ones when the
+// metric valve list has a valve chosen, the US ones otherwise.
+QString Description(Session& session) {
+  MainScreen* screen = session.mainScreen;
+  if (screen == nullptr) return {};
+  const bool metric = screen->ComboEquipementsEU->currentIndex() > 0;
+  const QLabel* name = metric ? static_cast<QLabel*>(screen->NomListeEU) : screen->NomListeUS;
+  const QComboBox* size = screen->ComboTaille[metric ? 0 : 1];
+  return name->text() + " " + size->currentText();
+}
+
+}  // namespace
+
+QString ProgramVersionLine() { return QString("Version %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision); }
+
+frmAbout::frmAbout(Session& session, QWidget* owner) : QDialog(owner), session_(session) {
+  setObjectName("frmAbout");
+  setWindowTitle("About Dorvane");
+  lblTitle = new QLabel(kAppTitle, this);
+  lblTitle->setObjectName("lblTitle");
+  QFont big = lblTitle->font();
+  big.setPointSize(big.pointSize() + 6);
+  big.setBold(true);
+  lblTitle->setFont(big);
+  lblVersion = new QLabel(ProgramVersionLine(), this);
+  lblVersion->setObjectName("lblVersion");
+  lblDescription = new QLabel(Description(session), this);
+  lblDescription->setObjectName("lblDescription");
+  cmdOK = new QPushButton("OK", this);
+  cmdOK->setObjectName("cmdOK");
+  cmdSysInfo = new QPushButton("&System Info...", this);
+  cmdSysInfo->setObjectName("cmdSysInfo");
+  cmdSysInfo->setAutoDefault(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cmdOK);
+  buttons->addWidget(cmdSysInfo);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblTitle);
+  layout->addWidget(lblVersion);
+  layout->addWidget(lblDescription);
+  layout->addStretch();
+  layout->addLayout(buttons);
+  resize(380, 200);
+
+  connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+}
+
+void frmAbout::ShowModal(Session& session, QWidget* owner) {
+  frmAbout box(session, owner);
+  box.exec();
+}
+
+void frmAbout::cmdSysInfo_Click() {
+  // The system-information tool is a Windows program; no equivalent is
+  // started elsewhere.
+  session_.Say("System Information Is Unavailable At This Time", windowTitle().toStdString(),
+               platform::Icon::Information);
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// The screens' drop-down lists as the configuration layer fills them. Filling
+// a list never counts as a pick: no handler runs, and the selection stays on
+// the entry it was on (none stays none), as with the meter's original lists.
+// A sorted list places each added entry in the order of config::ListOrderLess.
+#include <QComboBox>
+
+#include "config/list_target.h"
+
+namespace app {
+
+class ComboList final : public config::ListTarget {
+ public:
+  explicit ComboList(QComboBox* combo);
+
+  void Clear() override;
+  void AddItem(const std::string& text, int itemData) override;
+  std::string Text(int index) const override;
+  void SetText(int index, const std::string& text) override;
+  void RemoveItem(int index) override;
+  int Count() const override;
+
+ private:
+  bool Has(int index) const { return index >= 0 && index < Count(); }
+  bool Sorted() const;
+
+  QComboBox* combo_;
+};
+
+// Marks a list as sorted (the size lists).
+void MarkSorted(QComboBox* combo);
+
+// The selected entry's text, or empty.
+std::string SelectedText(const QComboBox* combo);
+
+}  // namespace app

@@ -1,0 +1,105 @@
+#include "app/frm_connect.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/session.h"
+#include "meter/device_scan.h"
+
+namespace app {
+namespace {
+
+// The hourglass for the time of a scan; a silent device holds it for the
+// driver's whole time limit.
+class BusyPointer {
+ public:
+  BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+constexpr int kUniqueIdRole = Qt::UserRole;
+
+}  // namespace
+
+frmConnect::frmConnect(Session& session, QWidget* parent) : QDialog(parent), session_(session) {
+  setObjectName("frmConnect");
+  setWindowTitle("Halyx");
+  setModal(true);
+  Listeeline = new QListWidget(this);
+  Listeeline->setObjectName("Listeeline");
+  ViewAll = new QCheckBox("View All", this);
+  ViewAll->setObjectName("ViewAll");
+  ExitEtalonnage = new QPushButton("Cancel", this);
+  ExitEtalonnage->setObjectName("ExitEtalonnage");
+  ExitEtalonnage->setAutoDefault(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ViewAll);
+  buttons->addStretch();
+  buttons->addWidget(ExitEtalonnage);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Listeeline);
+  layout->addLayout(buttons);
+  resize(340, 240);
+
+  connect(Listeeline, &QListWidget::itemClicked, this, &frmConnect::Listeeline_Click);
+  connect(Listeeline, &QListWidget::itemActivated, this, &frmConnect::Listeeline_Click);
+  connect(ViewAll, &QCheckBox::clicked, this, &frmConnect::ViewAll_Click);
+  connect(ExitEtalonnage, &QPushButton::clicked, this, &frmConnect::ExitEtalonnage_Click);
+}
+
+void frmConnect::ShowModal(Session& session, QWidget* parent) {
+  frmConnect window(session, parent);
+  window.show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  window.Load();
+  window.exec();
+}
+
+void frmConnect::Load() {
+  loading_ = true;
+  ViewAll->setChecked(false);
+  BuildList();
+  loading_ = false;
+}
+
+void frmConnect::BuildList() {
+  BusyPointer busy;
+  Session::BusyScope exchange(session_);
+  Listeeline->clear();
+  const meter::DeviceList list = meter::ScanDevices(session_.state, session_.usb(), session_.link());
+  for (const auto& line : list.lines) {
+    auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
+    item->setData(kUniqueIdRole, line.uniqueId);
+  }
+  if (list.selected >= 0) Listeeline->setCurrentRow(list.selected);
+}
+
+void frmConnect::Listeeline_Click() {
+  if (loading_) return;
+  QListWidgetItem* item = Listeeline->currentItem();
+  if (item == nullptr) return;
+  session_.state.UsbId = item->data(kUniqueIdRole).toInt();
+  session_.state.connected = true;
+  session_.state.TimeOut = false;
+  accept();
+}
+
+void frmConnect::ViewAll_Click() {
+  loading_ = true;
+  BuildList();
+  loading_ = false;
+}
+
+void frmConnect::ExitEtalonnage_Click() {
+  session_.state.TimeOut = true;
+  reject();
+}
+
+}  // namespace app

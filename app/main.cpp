@@ -1,0 +1,29 @@
+// dorvane: the service tool of the Dorvane flow meter.
+#include <QApplication>
+
+#include "app/main_screen.h"
+#include "app/qt_clock.h"
+#include "app/qt_process_runner.h"
+#include "app/qt_prompter.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "config/program_folder.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(app::kAppTitle);
+  // The maintenance screen hides itself and lives on; the program ends when
+  // its last window ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  app::QtPrompter prompter;
+  app::QtClock clock;
+  app::QtProcessRunner runner;
+  const std::filesystem::path folder = config::ProgramFolder();
+  meter::LoadedLinkLibrary link(folder.string());
+  app::Session session({prompter, clock, runner, link, folder});
+
+  app::MainScreen mainScreen(session);
+  app::RunStartup(session, mainScreen, {});
+  return QApplication::exec();
+}

@@ -1,0 +1,174 @@
+// The maintenance screen: construction, start-up, menus, buttons and the
+// continuous reading.
+#include "app/main_screen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/about_box.h"
+#include "app/calibration_chart.h"
+#include "app/click_label.h"
+#include "app/combo_list.h"
+#include "app/frm_connect.h"
+#include "app/session.h"
+#include "app/window_close.h"
+#include "config/list_names.h"
+#include "config/message_keys.h"
+
+namespace app {
+
+MainScreen::MainScreen(Session& session, QWidget* parent) : QMainWindow(parent), session_(session) {
+  session_.mainScreen = this;
+  BuildWindow();
+  ConnectHandlers();
+  ConnectCalibration();
+  ConnectValidation();
+}
+
+MainScreen::~MainScreen() {
+  if (session_.mainScreen == this) session_.mainScreen = nullptr;
+}
+
+void MainScreen::ConnectHandlers() {
+  connect(Lire, &QPushButton::clicked, this, &MainScreen::Lire_Click);
+  connect(Ecrire, &QPushButton::clicked, this, &MainScreen::Ecrire_Click);
+  connect(Raz, &QPushButton::clicked, this, &MainScreen::Raz_Click);
+  connect(WriteSerialNumber, &QPushButton::clicked, this, &MainScreen::WriteSerialNumber_Click);
+  connect(LectureContinu, &QCheckBox::toggled, this, &MainScreen::LectureContinu_Click);
+  connect(Timer, &QTimer::timeout, this, &MainScreen::Timer_Timer);
+  connect(Sortir, &QPushButton::clicked, this, &MainScreen::Sortir_Click);
+  connect(Rapport, &QPushButton::clicked, this, &MainScreen::Rapport_Click);
+  connect(MnuConnect, &QAction::triggered, this, &MainScreen::MnuConnect_Click);
+  connect(mnuApropos, &QAction::triggered, this, &MainScreen::mnuApropos_Click);
+}
+
+void MainScreen::Form_Load() {
+  auto& state = session_.state;
+  state.OnLoad = true;                                           // 1
+  EnableCloseButton(this, false);                                // 2
+  ComboTaille[0]->setProperty("Tag", "0");                       // 3
+  ComboTaille[1]->setProperty("Tag", "0");
+  CoupureTresBasse->setText("20");                               // 4
+  CoupureBasse->setText("50");
+  CoupureHaute->setText("150");
+  FillConversionTables();                                        // 5
+  state.connected = false;                                       // 6
+  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kUnitesSortie, ComboUnites);  // 7
+  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kVolumeSortie, ComboVolume);
+  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kCoefTemps, ComboCoef);
+  FillValveLists();                                              // 8
+  state.Code_Unite_Second = 0;                                   // 9
+  FillSizeLists();                                               // 10
+  ReportEmptySizeLists();                                        // 11
+  LoadStartRow();                                                // 12
+  SelectEntry(ComboUnites, 0);
+  TChart1->Prepare();                                            // 13
+  FrameSerialNumber->setVisible(session_.config().IsMaintenanceMode());  // 14
+  Rapport->setVisible(true);
+  LectureContinu->setChecked(false);
+}
+
+void MainScreen::Donne_Liste_Unites_Sortie(const std::string& language, const std::string& listName,
+                                           QComboBox* list) {
+  ComboList target(list);
+  session_.config().Donne_Liste_Unites_Sortie(language, listName, target);
+}
+
+void MainScreen::SelectEntry(QComboBox* list, int index) {
+  if (list->currentIndex() == index) {
+    // Qt reports only changes; a program's selection of the same entry runs
+    // the handling all the same.
+    emit list->currentIndexChanged(index);
+  } else {
+    list->setCurrentIndex(index);
+  }
+}
+
+void MainScreen::Lire_Click() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  LectureComplete();
+  QApplication::restoreOverrideCursor();
+}
+
+void MainScreen::LectureComplete() {
+  Session::BusyScope busy(session_);
+  LectureParams();
+  if (session_.state.TimeOut) {
+    LectureContinu->setChecked(false);
+    Timer->stop();
+    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
+    return;
+  }
+  LectureVariables();
+  LitSorties();
+}
+
+void MainScreen::LectureContinu_Click() {
+  if (LectureContinu->isChecked()) {
+    LectureComplete();
+    // The reading may have failed and cleared the box already.
+    if (LectureContinu->isChecked()) Timer->start();
+  } else {
+    Timer->stop();
+  }
+}
+
+void MainScreen::Timer_Timer() {
+  if (session_.Busy()) return;
+  try {
+    LectureComplete();
+  } catch (...) {
+    // A failure inside a tick is dropped; the next tick tries again.
+  }
+}
+
+void MainScreen::Sortir_Click() {
+  if (session_.handBackToUserScreen) session_.handBackToUserScreen();
+  hide();
+  // Without a user screen the maintenance screen is the program's only
+  // window, and leaving it ends the program.
+  if (session_.userScreen == nullptr) EndProgram();
+}
+
+void MainScreen::EndProgram() {
+  ending_ = true;
+  Timer->stop();
+  TimerCalibration->stop();
+  session_.usb().UsbClose();
+  close();
+  QCoreApplication::quit();
+}
+
+void MainScreen::MnuConnect_Click() {
+  frmConnect::ShowModal(session_, this);
+  if (session_.state.TimeOut) return;
+  session_.state.connected = true;
+  Lire_Click();
+}
+
+void MainScreen::mnuApropos_Click() { frmAbout::ShowModal(session_, this); }
+
+void MainScreen::Rapport_Click() {
+  if (session_.openProductionReport) session_.openProductionReport(this);
+}
+
+void MainScreen::closeEvent(QCloseEvent* event) {
+  if (!ending_ && !CloseButtonEnabled(this)) {
+    event->ignore();
+    return;
+  }
+  Timer->stop();
+  TimerCalibration->stop();
+  session_.usb().UsbClose();
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+#include "app/qt_process_runner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStringList>
+
+namespace app {
+
+bool QtProcessRunner::runAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+  const QString path = QString::fromStdString(program);
+  if (!QDir::isAbsolutePath(path)) return false;  // never looked up through a search path
+  QStringList list;
+  for (const auto& argument : arguments) list << QString::fromStdString(argument);
+  QProcess process;
+  process.setProgram(path);
+  process.setArguments(list);
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start();
+  if (!process.waitForStarted(-1)) return false;
+  while (process.state() != QProcess::NotRunning) {
+    if (process.waitForFinished(50)) break;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#include "app/session.h"
+
+#include "config/message_keys.h"
+#include "config/message_lookup.h"
+#include "config/program_folder.h"
+
+namespace app {
+
+Session::Session(const Environment& environment)
+    : prompter_(environment.prompter),
+      clock_(environment.clock),
+      runner_(environment.runner),
+      link_(environment.link),
+      folder_(environment.folder),
+      config_(environment.folder / config::kConfigFileName),
+      tables_(environment.folder),
+      lookup_(config::MessageLookupFor(environment.folder / config::kConfigFileName)),
+      usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)) {}
+
+Session::~Session() = default;
+
+std::string Session::LookupMessage(const std::string& key) const {
+  return config_.LookupMessage(config::keys::kEnglish, key, "");
+}
+
+platform::Answer Session::Say(const std::string& text, const std::string& caption, platform::Icon icon,
+                              platform::Buttons buttons) {
+  return prompter_.show({text, caption, icon, buttons});
+}
+
+}  // namespace app

@@ -1,0 +1,108 @@
+#pragma once
+// What every window of the program reaches: the session state shared with the
+// meter layer, the interfaces to people and time, the link session, the
+// configuration file and the valve tables, and the main windows themselves.
+// One instance lives for the whole run; the windows get it at construction.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "config/config_file.h"
+#include "config/xml_coef_access.h"
+#include "meter/link_library.h"
+#include "meter/message_lookup.h"
+#include "meter/multiusb.h"
+#include "meter/session_state.h"
+#include "platform/clock.h"
+#include "platform/process_runner.h"
+#include "platform/prompter.h"
+
+class QWidget;
+
+namespace app {
+
+class MainScreen;
+
+// What the program hands in: the real implementations, or the tests' doubles.
+struct Environment {
+  platform::Prompter& prompter;
+  platform::Clock& clock;
+  platform::ProcessRunner& runner;
+  meter::LinkLibrary& link;
+  std::filesystem::path folder;  // config.xml, the valve tables, the programs
+};
+
+class Session {
+ public:
+  explicit Session(const Environment& environment);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // TimeOut, UsbId, connected, OnLoad, Code_Unite, Code_Unite_Second,
+  // CommentaireTable, DateRazVolume, EquipementChange, VersionNumerique.
+  meter::SessionState state;
+
+  platform::Prompter& prompter() { return prompter_; }
+  platform::Clock& clock() { return clock_; }
+  platform::ProcessRunner& runner() { return runner_; }
+  meter::LinkLibrary& link() { return link_; }
+  meter::Multiusb& usb() { return *usb_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // config.xml, read afresh at every call.
+  const config::ConfigFile& config() const { return config_; }
+  const config::XMLCoefAccess& tables() const { return tables_; }
+  const meter::MessageLookup& lookup() const { return lookup_; }
+  // LookupMessage("English", key, "").
+  std::string LookupMessage(const std::string& key) const;
+  // A message box whose text is given as it stands.
+  platform::Answer Say(const std::string& text, const std::string& caption,
+                       platform::Icon icon = platform::Icon::None,
+                       platform::Buttons buttons = platform::Buttons::Ok);
+
+  // The maintenance screen: built first, alive for the whole run.
+  MainScreen* mainScreen = nullptr;
+  // The user screen, once it exists. While there is none, the maintenance
+  // screen is the program's window and its "Exit" ends the program.
+  QWidget* userScreen = nullptr;
+  // Set by the user screen: what the maintenance screen's "Exit" hands back
+  // to it before hiding (the calibration points, the units label and the
+  // description).
+  std::function<void()> handBackToUserScreen;
+  // Set by the production report: opens its window, modal, over `owner`.
+  std::function<void(QWidget* owner)> openProductionReport;
+
+  // A timer tick does nothing while another meter exchange is under way: a
+  // message box or a pause inside an exchange lets the event loop run.
+  bool Busy() const { return busy_ > 0; }
+  class BusyScope {
+   public:
+    explicit BusyScope(Session& session) : session_(session) { ++session_.busy_; }
+    ~BusyScope() { --session_.busy_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    Session& session_;
+  };
+
+ private:
+  platform::Prompter& prompter_;
+  platform::Clock& clock_;
+  platform::ProcessRunner& runner_;
+  meter::LinkLibrary& link_;
+  std::filesystem::path folder_;
+  config::ConfigFile config_;
+  config::XMLCoefAccess tables_;
+  meter::MessageLookup lookup_;
+  std::unique_ptr<meter::Multiusb> usb_;
+  int busy_ = 0;
+};
+
+// The program's caption and the application title of its message boxes.
+inline constexpr const char* kWindowCaption = "TARNEX R310 Dorvane";
+inline constexpr const char* kAppTitle = "Dorvane";
+
+}  // namespace app

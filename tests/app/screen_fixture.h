@@ -1,0 +1,87 @@
+#pragma once
+// What a screen test starts from: a QApplication on the offscreen platform,
+// the shipped config.xml and valve tables copied into a private folder (the
+// lookups write config.xml), the in-process simulated meters reached through
+// the real link library, scripted message boxes, the test clock and a
+// recording process runner. The maintenance screen is built and its start-up
+// (steps 1 to 14) has run.
+#include <QApplication>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "app/main_screen.h"
+#include "app/session.h"
+#include "platform/testing/recording_runner.h"
+#include "platform/testing/scripted_prompter.h"
+#include "platform/testing/test_clock.h"
+#include "tests/link/simulated_devices.h"
+
+// QString in the failure messages of GoogleTest.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace app::testing {
+
+// One QApplication for the whole test program.
+inline QApplication& TheApplication() {
+  static int argc = 1;
+  static char name[] = "dorvane-tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
+}
+
+// A copy of the shipped data files, removed afterwards.
+class DataFolder {
+ public:
+  DataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dorvane-app-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    for (const char* name : {"config.xml", "Table US.xml", "Table EU.xml"}) {
+      std::filesystem::copy_file(std::filesystem::path(DORVANE_SOURCE_DIR) / "data" / name, path_ / name);
+    }
+  }
+  ~DataFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class ScreenTest {
+ public:
+  ScreenTest() { TheApplication(); }
+
+  // Builds the maintenance screen and runs its start-up preparation.
+  MainScreen& Screen() {
+    if (!screen_) {
+      screen_ = std::make_unique<MainScreen>(session);
+      screen_->Form_Load();
+      session.state.OnLoad = false;
+    }
+    return *screen_;
+  }
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> texts;
+    for (const auto& message : prompter.shown) texts.push_back(message.text);
+    return texts;
+  }
+
+  DataFolder data;
+  ardv::testing::SimulatedDevices sim;
+  platform::fakes::ScriptedPrompter prompter;
+  platform::fakes::TestClock clock;
+  platform::fakes::RecordingRunner runner;
+  Session session{Environment{prompter, clock, runner, sim.link, data.path()}};
+
+ private:
+  std::unique_ptr<MainScreen> screen_;
+};
+
+}  // namespace app::testing
