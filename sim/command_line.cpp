@@ -19,6 +19,10 @@ Devices
         as V1.V2V3: 1.6.1 shows as "Dorvane (13) 1.61". BOOT is the first byte
         of the bootload command it obeys (default 23).
   --silent ID        the device takes frames and never answers (repeatable)
+  --frequency ID:HZ[:SPAN[:PERIOD_S]]
+        the input frequency that the Dorvane ID measures: HZ constant (default
+        120), or swinging slowly by +/-SPAN Hz around HZ, once every PERIOD_S
+        seconds (default 600). Repeatable; the last one for a device counts.
 
 Service
   --dir DIR          device directory (default $ARDV_DEVICE_DIR, else
@@ -29,8 +33,10 @@ Service
   --restart-delay-ms N  time a device is gone while it enters or leaves its
                      bootloader (default 1000)
   --trace FILE       log every transfer to FILE, one line each
-  --state-dir DIR    keep each device's EEPROM in DIR/ARDV_<ID>.eeprom, read
-                     at start, saved when it changes and at the end
+  --state-dir DIR    keep each device's EEPROM in DIR/ARDV_<ID>.eeprom, and
+                     its program flash and configuration bytes (what the
+                     bootloader programs) in ARDV_<ID>.flash and .config; read
+                     at start, saved when they change and at the end
   --commands FILE    read control commands from FILE (a named pipe made with
                      mkfifo, or a plain file) instead of standard input
   --help             show this text
@@ -39,14 +45,21 @@ Control commands, one per line, on standard input or --commands:
   unplug ID          the device disappears, its connections end
   plug ID            the device comes back in the mode it was in
   silent ID on|off   stop or resume answering
+  frequency ID HZ[:SPAN[:PERIOD_S]]  change a Dorvane's input frequency
   list               print every device and its state
   quit               stop
 
 SIGINT and SIGTERM stop the service; it removes its sockets and saves the
-EEPROM state files before it ends.
+state files before it ends.
 
 Example:
-  ardv-sim --dir /tmp/ardv-demo --device 0x1A2B:13:1.6.4 --device 0x2C00:5:2.1.0
+  ardv-sim --dir /tmp/ardv-demo --state-dir ~/.ardv-sim --device 0x1A2B:13:1.6.4 \
+    --device 0x1A2C:13:1.5.5 --frequency 0x1A2C:300:50:120 --device 0x2C00:5:2.1.0
+
+A Dorvane starts with its factory settings: a 1.5 in globe valve of the US
+table (0 to 60 US gal/min; 6, 30 and 57 gal/min at 49.7, 270 and 533.5 Hz),
+serial number = its unique id. With --state-dir it keeps what is written to
+it from one run to the next; its volume totaliser starts at 0 in every run.
 )";
 
 namespace {
@@ -107,6 +120,7 @@ DeviceSpec parseDevice(const std::string& text) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
+  std::vector<std::pair<std::uint32_t, InputSignal>> inputs;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     if (option == "--help" || option == "-h") {
@@ -117,6 +131,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& value = arguments[++i];
     if (option == "--device") {
       line.devices.push_back(parseDevice(value));
+    } else if (option == "--frequency") {
+      const auto colon = value.find(':');
+      if (colon == std::string::npos) throw std::invalid_argument("--frequency is ID:HZ[:SPAN[:PERIOD_S]]");
+      inputs.emplace_back(parseUniqueId(value.substr(0, colon)), parseInputSignal(value.substr(colon + 1)));
     } else if (option == "--silent") {
       line.silent.push_back(parseUniqueId(value));
     } else if (option == "--dir") {
@@ -143,6 +161,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         throw std::invalid_argument("two devices have the unique id " + std::to_string(line.devices[a].uniqueId));
       }
     }
+  }
+  for (const auto& [id, input] : inputs) {
+    DeviceSpec* named = nullptr;
+    for (auto& device : line.devices) named = device.uniqueId == id ? &device : named;
+    if (named == nullptr) {
+      throw std::invalid_argument("--frequency names no device given with --device: " + std::to_string(id));
+    }
+    named->input = input;
   }
   for (std::uint32_t id : line.silent) {
     bool known = false;

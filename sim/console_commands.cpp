@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/command_line.h"
+#include "sim/dorvane_model.h"
 
 namespace sim {
 
@@ -59,10 +60,24 @@ CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>&
       service.setSilent(id, words[2] == "on");
       return {hexId(id) + " silent " + words[2] + "\n"};
     }
+    if (verb == "frequency" && words.size() == 3) {
+      const std::uint32_t id = parseUniqueId(words[1]);
+      const InputSignal input = parseInputSignal(words[2]);
+      bool meter = false;
+      service.withModel(id, [&](Model* model) {
+        if (auto* dorvane = dynamic_cast<DorvaneModel*>(model)) {
+          dorvane->setInput(input);
+          meter = true;
+        }
+      });
+      if (!meter) return {"error: " + hexId(id) + " is no Dorvane running its firmware\n"};
+      return {hexId(id) + " input " + words[2] + " Hz\n"};
+    }
   } catch (const std::exception& e) {
     return {std::string("error: ") + e.what() + "\n"};
   }
-  return {"error: unknown command \"" + line + "\" (unplug ID, plug ID, silent ID on|off, list, quit)\n"};
+  return {"error: unknown command \"" + line +
+          "\" (unplug ID, plug ID, silent ID on|off, frequency ID HZ[:SPAN[:PERIOD_S]], list, quit)\n"};
 }
 
 }  // namespace sim

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "sim/input_signal.h"
+
 namespace platform {
 class Clock;
 }
@@ -28,6 +30,8 @@ struct DeviceSpec {
   std::array<std::uint8_t, 3> version{1, 0, 0};
   // First byte of the bootload command that this device's firmware obeys.
   std::uint8_t bootCommand = 23;
+  // What the flow sensor on a meter's input sends.
+  InputSignal input{};
 };
 
 // The chip's memories, shared by the firmware and the bootloader of a device

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "sim/boot_state.h"
 #include "sim/device_directory.h"
 #include "sim/service_impl.h"
 #include "sim/standard_models.h"
@@ -68,10 +69,12 @@ void Service::Impl::saveChangedState(bool force) {
   if (!force && now - lastSave < std::chrono::seconds(1)) return;
   lastSave = now;
   for (auto& device : devices) {
-    if (device->memory.eeprom == device->savedEeprom) continue;
     try {
-      saveEeprom(stateFilePath(options.stateDirectory, device->spec.uniqueId), device->memory.eeprom);
-      device->savedEeprom = device->memory.eeprom;
+      if (device->memory.eeprom != device->savedEeprom) {
+        saveEeprom(stateFilePath(options.stateDirectory, device->spec.uniqueId), device->memory.eeprom);
+        device->savedEeprom = device->memory.eeprom;
+      }
+      saveChipState(options.stateDirectory, device->spec.uniqueId, device->memory, device->savedChip);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "ardv-sim: %s\n", e.what());
     }
@@ -132,12 +135,15 @@ void Service::addDevice(const DeviceSpec& spec, Memory memory) {
       }
     }
     Bytes saved;
+    SavedChip savedChip;
     if (!s.options.stateDirectory.empty()) {
       const auto file = stateFilePath(s.options.stateDirectory, spec.uniqueId);
+      savedChip = loadChipState(s.options.stateDirectory, spec.uniqueId, memory);
       if (loadEeprom(file, memory.eeprom)) saved = memory.eeprom;
     }
     auto device = std::make_unique<SimDevice>(spec, std::move(memory), *s.clock);
     device->savedEeprom = std::move(saved);
+    device->savedChip = std::move(savedChip);
     SimDevice& added = *device;
     s.devices.push_back(std::move(device));
     try {

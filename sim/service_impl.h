@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "sim/boot_state.h"
 #include "sim/service.h"
 #include "sim/trace.h"
 #include "sim/unix_socket.h"
@@ -67,7 +68,8 @@ struct SimDevice {
   std::optional<PendingReply> pending;
   int refusals = 0;
   bool silent = false;
-  Bytes savedEeprom;  // what the state file holds
+  Bytes savedEeprom;    // what the state file holds
+  SavedChip savedChip;  // what the flash and configuration files hold
 };
 
 struct Service::Impl {

@@ -5,12 +5,8 @@
 namespace sim {
 
 Outcome VersionModel::onFrame(const Bytes& frame, ConnectionId) {
-  const auto length = cmd::replyLength(frame);
-  if (!length) return {};
-  if (frame[0] == cmd::kVersion) return {cmd::versionReply(spec_)};
-  Bytes reply(*length, 0);
-  reply[0] = frame[0];
-  return {reply};
+  if (!frame.empty() && frame[0] == cmd::kVersion) return {cmd::versionReply(spec_)};
+  return {};
 }
 
 }  // namespace sim

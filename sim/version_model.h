@@ -1,8 +1,7 @@
 #pragma once
 // The firmware of a Halyx device that is simulated no further than its
-// identity: it answers the version request and every other request of the
-// meter command set with a reply of that request's length (zeros after the
-// echoed code).
+// identity: it answers the version request and nothing else, as a device of
+// another product stays silent to the meter's commands.
 #include "sim/model.h"
 
 namespace sim {

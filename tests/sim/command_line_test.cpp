@@ -4,6 +4,7 @@
 #include "raw_client.h"
 #include "sim/command_line.h"
 #include "sim/console_commands.h"
+#include "sim/dorvane_model.h"
 
 namespace sim {
 namespace {
@@ -28,6 +29,17 @@ TEST(CommandLine, DevicesAndOptions) {
   EXPECT_EQ(line.commands, "c");
 }
 
+TEST(CommandLine, InputFrequencyOfEachMeter) {
+  const auto line = parseCommandLine({"--frequency", "0x1A2C:300:50:120", "--device", "0x1A2B:13:1.6.1", "--device",
+                                      "0x1A2C:13:1.5.5", "--frequency", "0x1A2B:42.5"});
+  ASSERT_EQ(line.devices.size(), 2u);
+  EXPECT_EQ(line.devices[0].input.hz, 42.5);
+  EXPECT_EQ(line.devices[0].input.span, 0);
+  EXPECT_EQ(line.devices[1].input.hz, 300);
+  EXPECT_EQ(line.devices[1].input.span, 50);
+  EXPECT_EQ(line.devices[1].input.periodSeconds, 120);
+}
+
 TEST(CommandLine, RefusesBadInputWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
       {"--device", "1:13"},                        // no version
@@ -40,6 +52,14 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
       {"--timeout-ms", "-5"},
       {"--timeout-ms"},
       {"--frobnicate", "1"},
+      {"--device", "1:13:1.0.0", "--frequency", "2:100"},      // names no device
+      {"--device", "1:13:1.0.0", "--frequency", "1"},          // no frequency
+      {"--device", "1:13:1.0.0", "--frequency", "1:abc"},      // not a number
+      {"--device", "1:13:1.0.0", "--frequency", "1:-3"},       // negative
+      {"--device", "1:13:1.0.0", "--frequency", "1:nan"},      // not finite
+      {"--device", "1:13:1.0.0", "--frequency", "1:100:101"},  // swings below 0 Hz
+      {"--device", "1:13:1.0.0", "--frequency", "1:100:10:0"}, // no period
+      {"--device", "1:13:1.0.0", "--frequency", "1:100:10:60:9"},
   };
   for (const auto& arguments : bad) {
     EXPECT_THROW(parseCommandLine(arguments), std::invalid_argument) << ::testing::PrintToString(arguments);
@@ -59,8 +79,13 @@ TEST(ConsoleCommands, UnplugPlugSilentListAndErrors) {
   EXPECT_EQ(runConsoleCommand(service, devices, "  plug   6699 ").output, "00001A2B firmware\n");
   EXPECT_EQ(runConsoleCommand(service, devices, "silent 0x1A2B on").output, "00001A2B silent on\n");
   EXPECT_EQ(runConsoleCommand(service, devices, "list").output, "00001A2B type 13 firmware\n");
+  EXPECT_EQ(runConsoleCommand(service, devices, "frequency 0x1A2B 300:20").output, "00001A2B input 300:20 Hz\n");
+  double hz = 0;
+  service.withModel(0x1A2B, [&](Model* model) { hz = dynamic_cast<DorvaneModel&>(*model).input().hz; });
+  EXPECT_EQ(hz, 300);
   EXPECT_TRUE(runConsoleCommand(service, devices, "quit").quit);
-  for (const char* wrong : {"unplug 0x99", "plug", "silent 0x1A2B maybe", "reboot"}) {
+  for (const char* wrong : {"unplug 0x99", "plug", "silent 0x1A2B maybe", "reboot", "frequency 0x1A2B fast",
+                            "frequency 0x99 100"}) {
     EXPECT_EQ(runConsoleCommand(service, devices, wrong).output.rfind("error: ", 0), 0u) << wrong;
   }
 }

@@ -1,0 +1,24 @@
+#include "programmer/core/batch.h"
+
+#include "programmer/core/sequence.h"
+#include "programmer/core/startup.h"
+#include "programmer/core/stream_prompter.h"
+
+namespace programmer {
+
+int RunBatch(const std::string& commandLine, const std::filesystem::path& folder, Bootloader& boot,
+             platform::Clock& clock, std::ostream& messages) {
+  StreamPrompter prompter(messages);
+  auto settings = Startup(commandLine, folder, prompter);
+  if (!settings) return kExitRefused;
+  StreamView view(messages);
+  switch (RunSequence({*settings, boot, prompter, clock, view}, messages)) {
+    case Outcome::Completed:
+    case Outcome::Identified: return kExitCompleted;
+    case Outcome::Failed:
+    case Outcome::Cancelled: break;
+  }
+  return kExitFailed;
+}
+
+}  // namespace programmer

@@ -1,0 +1,213 @@
+#include "programmer/core/sequence.h"
+
+#include <array>
+#include <optional>
+
+#include "programmer/core/config_bytes.h"
+#include "programmer/core/hex_file.h"
+#include "programmer/core/row_file.h"
+#include "programmer/core/text.h"
+
+namespace programmer {
+
+namespace {
+
+using platform::Icon;
+
+constexpr std::uint32_t kApplicationCheckAddress = 0x0201;
+constexpr int kApplicationMark = 0xEF;  // GOTO at the application's reset vector
+
+class Sequence {
+ public:
+  Sequence(SessionContext context, std::ostream& trace) : c_(context), s_(context.settings), session_(context), trace_(trace) {}
+
+  Outcome Run() {
+    try {
+      return Steps();
+    } catch (const SequenceCancelled&) {
+      session_.CloseConnection();
+      return Outcome::Cancelled;
+    } catch (const BootloaderUnavailable& missing) {
+      session_.Show(missing.what(), Icon::Critical);
+      return Outcome::Failed;
+    }
+  }
+
+ private:
+  Outcome Fail(const std::string& text) {
+    session_.Show(text, Icon::Critical);
+    session_.CloseConnection();
+    return Outcome::Failed;
+  }
+
+  void Status(const std::string& text) {
+    c_.view.setStatus(text);
+    session_.Yield();
+  }
+
+  Outcome Steps() {
+    if (s_.SpyMode) return RawTrace();
+    if (!s_.NoProg) {
+      Status("Chargement du fichier en cours ...");
+      if (s_.HexFile.empty() && !ChooseHexFile()) return Outcome::Cancelled;
+    }
+    if (s_.BootLoop) return BootLoop();
+    Status("Starting boot loader ...");
+    if (!SendBootloadCommand()) return Fail("Cannot connect. Please check the USB cable");
+    session_.WaitSeconds(2);
+    Status("Waiting on connection ...");
+    if (!session_.IdentifyDevice()) {
+      session_.CloseConnection();
+      return Outcome::Failed;
+    }
+    int rows = 0;
+    if (!s_.NoProg) {
+      rows = SplitHexFile(s_.folder, s_.regions, HexPathForOpening(), c_.prompter);
+      if (rows < 1 || !ProgramRowsWithinRange()) return Fail("Error loading file: " + s_.HexFile);
+    }
+    const std::string configText = ConfigText();
+    if (!s_.IdOnly) {
+      Status("Programming CONFIG bits ...");
+      if (const auto failure = WriteConfigBytes(); !failure.empty())
+        return Fail("Error programming CONFIG bits, code " + failure);
+    }
+    if (!s_.NoProg) {
+      if (const auto outcome = EraseAndProgram(rows)) return *outcome;
+    }
+    std::uint8_t runMode = 0xFF;
+    if (session_.ReadOneByte(kApplicationCheckAddress) == kApplicationMark) {
+      Status("Leaving boot loader");
+      if (!s_.NoProg && !s_.OldMode) session_.WriteTopRowMarker();
+      runMode = s_.NoProg ? 0x55 : 0x00;
+    } else {
+      // A failed read counts as no application: the meter is not told to run.
+      Status("FLASH empty or corrupt");
+    }
+    session_.WriteRunModeByte(runMode);
+    if (s_.IdOnly)
+      session_.Show("Device = " + session_.ChipName() + " (Code = " +
+                        HexDigits(static_cast<std::uint32_t>(session_.DeviceCode()), 1) + ") REV " +
+                        std::to_string(session_.Revision()) + "\r" + configText,
+                    Icon::None);
+    session_.CloseConnection();
+    if (s_.IdOnly) return Outcome::Identified;
+    session_.Show("Programming complete.", Icon::Information);
+    return Outcome::Completed;
+  }
+
+  bool ChooseHexFile() {
+    platform::FileDialog dialog;
+    dialog.caption = "Open HEX File";
+    dialog.filter = "INHEX32 Files (*.HEX)|*.HEX|All Files (*.*)|*.*";
+    const auto chosen = c_.prompter.openFile(dialog);
+    if (!chosen || chosen->empty()) return false;
+    s_.HexFile = s_.HexPath = *chosen;
+    return true;
+  }
+
+  // The file as the caller named it; the upper-cased name only when that is
+  // all there is.
+  std::string HexPathForOpening() const { return s_.HexPath.empty() ? s_.HexFile : s_.HexPath; }
+
+  // Checked before anything is erased: a row that the bootloader would refuse
+  // must not be found out only after the flash was emptied.
+  bool ProgramRowsWithinRange() const {
+    const auto rows = ReadRowFile(s_.folder / s_.regions.ProgFile);
+    if (!rows) return false;
+    const ChipValues& chip = session_.chip();
+    for (const Row& row : *rows)
+      if (row.address < chip.pmrangelow || std::uint64_t{row.address} + 15 > chip.pmrangehigh) return false;
+    return true;
+  }
+
+  bool SendBootloadCommand() {
+    const std::int32_t handle = c_.boot.OpenPIC(s_.UsbID, 0, kOpenFirmware);
+    if (handle < 1) return false;
+    auto command = BootloadCommand(s_);
+    c_.boot.SendRawData(handle, command.data(), static_cast<std::int32_t>(command.size()));
+    c_.boot.ClosePIC(handle);
+    return true;
+  }
+
+  Outcome BootLoop() {
+    for (;;) {
+      if (!SendBootloadCommand()) return Fail("Cannot connect. Please check the USB cable");
+      session_.WaitFor(std::chrono::milliseconds(800));
+    }
+  }
+
+  std::string ByteText(int value) const {
+    return value < 0 ? HexDigits(static_cast<std::uint16_t>(value), 4) : HexDigits(static_cast<std::uint32_t>(value), 1);
+  }
+
+  std::string ConfigText() {
+    std::string text = "CONFIG bits: ";
+    for (const std::uint32_t address : {0x300002u, 0x300003u, 0x300006u})
+      text += "\r\n   0x" + HexDigits(address, 6) + " - " + ByteText(session_.ReadOneByte(address));
+    return text;
+  }
+
+  // Empty on success, else "code/step".
+  std::string WriteConfigBytes() {
+    const auto row = ConfigBytesFor(s_.Device);
+    if (StopsAtFirstConfigFailure(s_.Device)) {
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        const int result = session_.WriteConfigByte(row[i].address, row[i].value);
+        if (result != 1) return std::to_string(result) + "/" + std::to_string(i + 1);
+      }
+      return {};
+    }
+    bool failed = false;
+    for (const ConfigWrite& write : row) failed |= session_.WriteConfigByte(write.address, write.value) != 1;
+    return failed ? "0/0" : "";
+  }
+
+  std::optional<Outcome> EraseAndProgram(int rows) {
+    c_.view.setProgressVisible(true);
+    Status("Erasing FLASH ...");
+    if (session_.EraseFlash(session_.chip().pmrangelow, session_.chip().pmrangehigh) != 1)
+      return Fail("Erreur effacement");
+    Status("Programming ...");
+    if (session_.ProgramFlash(rows) != 1) return Fail("Write error!");
+    Status("Verifying ...");
+    if (const std::string difference = session_.VerifyFlash(); !difference.empty()) return Fail(difference);
+    return std::nullopt;
+  }
+
+  Outcome RawTrace() {
+    const std::int32_t handle = c_.boot.OpenPIC(s_.UsbID, 0, kOpenFirmware);
+    if (handle < 1) return Fail("Cannot connect. Please check the USB cable");
+    struct Closer {
+      Bootloader& boot;
+      std::int32_t handle;
+      ~Closer() { boot.ClosePIC(handle); }
+    } closer{c_.boot, handle};
+    std::array<std::uint8_t, kRawBufferSize> buffer{};
+    for (;;) {
+      session_.Yield();
+      std::uint8_t flag = 0;
+      const int received = c_.boot.ReadRawData(handle, buffer.data(), flag);
+      for (int i = 0; i < received && i < kRawBufferSize; ++i) trace_ << HexDigits(buffer[static_cast<std::size_t>(i)], 2) << ' ';
+      if (received > 0) trace_ << std::endl;
+    }
+  }
+
+  SessionContext c_;
+  Settings& s_;
+  BootloaderSession session_;
+  std::ostream& trace_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> BootloadCommand(const Settings& settings) {
+  std::vector<std::uint8_t> command(settings.CmdLen, 0);
+  if (command.size() > 0) command[0] = settings.CmdVal;
+  if (command.size() > 1) command[1] = kBootGuard1;
+  if (command.size() > 2) command[2] = kBootGuard2;
+  return command;
+}
+
+Outcome RunSequence(SessionContext context, std::ostream& trace) { return Sequence(context, trace).Run(); }
+
+}  // namespace programmer

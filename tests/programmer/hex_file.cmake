@@ -1,0 +1,1 @@
+dorvane_test(programmer_hex_file_tests SOURCES hex_file_test.cpp LIBS programmer_core)

@@ -1,0 +1,1 @@
+dorvane_test(programmer_sequence_tests SOURCES sequence_test.cpp LIBS programmer_core)

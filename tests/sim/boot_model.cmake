@@ -1,0 +1,1 @@
+dorvane_test(sim_boot_model_tests SOURCES boot_model_test.cpp LIBS ardv_sim_core)

@@ -1,0 +1,1 @@
+dorvane_test(sim_boot_state_tests SOURCES boot_state_test.cpp LIBS ardv_sim_core)

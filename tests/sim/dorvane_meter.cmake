@@ -1,0 +1,2 @@
+dorvane_test(sim_dorvane_meter_tests SOURCES dorvane_meter_test.cpp LIBS meter ardv_sim_core LABELS device)
+add_dependencies(sim_dorvane_meter_tests ARDVINTFC)
