@@ -11,7 +11,8 @@ hits=$(git grep -n -E '#include *[<"]Q[A-Za-z]+' -- meter config link picboot si
 [ -n "$hits" ] && finding "Qt in a Qt-free layer" "$hits"
 
 # Protocol frames never live in a window: no raw command codes in app/.
-hits=$(git grep -n -E '0x(F0|F1|F2|FB|FC|FE|FF)\b' -- app 2>/dev/null)
+# A byte mask (`& 0xFF`) is not a command code.
+hits=$(git grep -n -E '0x(F0|F1|F2|FB|FC|FE|FF)\b' -- app 2>/dev/null | grep -v -E '&=? *0x(FF|FE)\b')
 [ -n "$hits" ] && finding "a meter command code in app/ (use the command set)" "$hits"
 
 # Parameter indexes come from the parameter map, never as bare numbers.
