@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "config/atomic_file.h"
+#include "meter/ansi_text.h"
 
 namespace app::report {
 namespace {
@@ -114,33 +115,9 @@ std::vector<std::string> BuildReportLines(const ReportContent& content) {
   return lines;
 }
 
-std::string ToLatin1(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    // Lead byte: how many continuation bytes follow and the bits it carries.
-    int extra = 0;
-    unsigned code = c;
-    if ((c >> 3) == 0x1Eu) {
-      extra = 3;
-      code = c & 0x07u;
-    } else if ((c >> 4) == 0x0Eu) {
-      extra = 2;
-      code = c & 0x0Fu;
-    } else if ((c >> 5) == 0x06u) {
-      extra = 1;
-      code = c & 0x1Fu;
-    } else if (c >= 0x80) {
-      extra = -1;  // a continuation byte out of place, or no UTF-8 at all
-    }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
-    }
-    out.push_back(extra >= 0 && code < 0x100 ? static_cast<char>(code) : '?');
-  }
-  return out;
+std::string ToAnsi(const std::string& utf8) {
+  const auto codes = meter::AnsiDepuisUtf8(utf8);
+  return std::string(codes.begin(), codes.end());
 }
 
 std::string EncodeReport(const std::vector<std::string>& lines) {
@@ -149,7 +126,7 @@ std::string EncodeReport(const std::vector<std::string>& lines) {
     // Comments typed on several lines keep their breaks, as CR LF like the rest.
     std::string text = ReplaceAll(ReplaceAll(line, "\r\n", "\n"), "\r", "\n");
     text = ReplaceAll(text, "\n", "\r\n");
-    out += ToLatin1(text);
+    out += ToAnsi(text);
     out += "\r\n";
   }
   return out;

@@ -4,8 +4,8 @@
 // unit knows nothing of widgets: the window hands it the controls' captions,
 // texts and Tags, and it builds the lines, their order and the file.
 //
-// Texts come in and go out as UTF-8; the file itself is written in the
-// single-byte code page of the logs that earlier reports left (Latin-1).
+// Texts come in as UTF-8; the file itself is written in the Windows ANSI code
+// page (1252), as the logs that earlier reports left.
 #include <array>
 #include <filesystem>
 #include <string>
@@ -70,8 +70,9 @@ std::vector<std::string> BuildReportLines(const ReportContent& content);
 // by CR LF; line breaks inside a line (the comments) become CR LF too.
 std::string EncodeReport(const std::vector<std::string>& lines);
 
-// UTF-8 to Latin-1; a character outside Latin-1 becomes "?".
-std::string ToLatin1(const std::string& utf8);
+// UTF-8 to the Windows ANSI code page of the logs; a character outside it
+// becomes "?".
+std::string ToAnsi(const std::string& utf8);
 
 // The file name proposed for an order number, in `folder`: report.log for no
 // order number, else the order number with ".log" added unless it already

@@ -36,6 +36,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 SecondScreen::SecondScreen(Session& session, QWidget* parent)
     : QMainWindow(parent), session_(session), main_(*session.mainScreen) {
   BuildWindow();
+  viewport_->installEventFilter(this);
   ConnectHandlers();
   ConnectValidation();
 }
@@ -290,9 +291,9 @@ void SecondScreen::UpdateScrollRange() {
   VScroll1_Change();
 }
 
-void SecondScreen::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  UpdateScrollRange();
+bool SecondScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == viewport_ && event->type() == QEvent::Resize) UpdateScrollRange();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace app

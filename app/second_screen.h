@@ -7,8 +7,10 @@
 // 20 mA are stored and editable; below, the two fields only show the
 // calibration range in the customer's unit.
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <cstdint>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -24,6 +26,7 @@ namespace app {
 
 class MainScreen;
 class Session;
+class frmCalibration;
 
 class SecondScreen : public QMainWindow {
   Q_OBJECT
@@ -113,7 +116,7 @@ class SecondScreen : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildWindow();
@@ -132,11 +135,20 @@ class SecondScreen : public QMainWindow {
   bool Check(QLineEdit* field);
   void RecalculeDebits();
   void StopDynamicReading();
-  // Output settings into the write image.
-  void EcritSortiesV161();
-  void EcritSortiesAnciennes();
-  void EcritZeroAjuste();
-  void EcritImpulsions();
+  // The output settings of a write, worked out before anything is sent so
+  // that a value that does not fit its field stops the write whole.
+  struct PlanEcriture {
+    bool v161 = false;     // the layout of firmware 1.61 and later
+    bool sorties = false;  // the output fields are numeric: scale and zero adjust go out
+    double gain = 1;
+    double offset = 0;
+    std::int32_t facteur = 0;  // pulse-output factor
+    double largeur = 0;        // pulse width
+    std::string error;         // why nothing can be written
+  };
+  PlanEcriture PlanSorties();
+  // The output settings into the write image.
+  void EcritSorties(const PlanEcriture& plan);
   // The pulse weight shown for the stored pulse-output factor.
   void AffichePoidsImpulsion();
   double CoefTemps(int position) const;
@@ -149,6 +161,7 @@ class SecondScreen : public QMainWindow {
   QWidget* viewport_ = nullptr;
   bool recalcul_ = false;  // re-entry guard of the flow-range recalculation below 1.61
   bool ending_ = false;
+  QPointer<frmCalibration> calibration_;
 };
 
 }  // namespace app

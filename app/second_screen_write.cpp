@@ -117,7 +117,8 @@ void SecondScreen::EcritSorties(const PlanEcriture& plan) {
   } else {
     config &= ~meter::pm::kOutputConfigPulseBit;
   }
-  block.EcritMotParams(meter::pm::kOutputConfig, config & 0xFF);
+  // The upper byte always goes out as 0.
+  block.EcritMotParams(meter::pm::kOutputConfig, config % 256);
 }
 
 void SecondScreen::ResetVolume_Click() {

@@ -158,8 +158,9 @@ TEST(ProductionReport, ProposedFileNames) {
   for (const auto& [order, path] : cases) EXPECT_EQ(ProposedReportPath(folder, order), fs::path(path)) << order;
 }
 
-TEST(ProductionReport, TextGoesToTheFileInLatin1WithCrLfEverywhere) {
-  EXPECT_EQ(EncodeReport({"N° 1", "a\nb", "c\r\nd", "€"}), "N\xB0 1\r\na\r\nb\r\nc\r\nd\r\n?\r\n");
+TEST(ProductionReport, TextGoesToTheFileInTheAnsiCodePageWithCrLfEverywhere) {
+  EXPECT_EQ(EncodeReport({"N° 1", "a\nb", "c\r\nd", "€", "Ω"}),
+            "N\xB0 1\r\na\r\nb\r\nc\r\nd\r\n\x80\r\n?\r\n");
 }
 
 }  // namespace

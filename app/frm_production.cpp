@@ -1,0 +1,155 @@
+#include "app/frm_production.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/click_label.h"
+#include "app/main_screen.h"
+#include "app/second_screen.h"
+#include "app/session.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kReportNotWritten = "The report could not be written";
+
+std::string S(const QString& text) { return text.toStdString(); }
+
+// The caption of a label found by name, or `fallback` when the screen has no
+// such label.
+std::string CaptionOf(const QWidget* screen, const char* name, const char* fallback) {
+  const auto* label = screen->findChild<const QLabel*>(name);
+  return label ? S(label->text()) : std::string(fallback);
+}
+
+std::string TitleOf(const QWidget* screen, const char* name, const char* fallback) {
+  const auto* frame = screen->findChild<const QGroupBox*>(name);
+  return frame ? S(frame->title()) : std::string(fallback);
+}
+
+report::ValveChoice Choice(const QLabel* name, const QComboBox* sizes, const QComboBox* valves) {
+  return {valves->currentIndex() > 0, S(name->text()), S(sizes->currentText()), S(valves->currentText())};
+}
+
+}  // namespace
+
+std::vector<report::ReportControl> ReportControlsOf(const QWidget* screen) {
+  using Kind = report::ReportControl::Kind;
+  std::vector<report::ReportControl> controls;
+  if (!screen) return controls;
+  for (const QWidget* w : screen->findChildren<const QWidget*>()) {
+    report::ReportControl c;
+    c.tag = S(w->property("Tag").toString());
+    if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+      c.kind = Kind::Check;
+      c.text = S(check->text());
+      c.checked = check->isChecked();
+    } else if (qobject_cast<const QRadioButton*>(w)) {
+      continue;
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+      c.kind = Kind::Caption;
+      c.text = S(button->text());
+    } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+      c.kind = Kind::Caption;
+      c.text = S(label->text());
+    } else if (const auto* box = qobject_cast<const QLineEdit*>(w)) {
+      // The edit line inside an editable list belongs to the list.
+      if (qobject_cast<const QComboBox*>(w->parentWidget())) continue;
+      c.kind = Kind::Value;
+      c.text = S(box->text());
+    } else if (const auto* list = qobject_cast<const QComboBox*>(w)) {
+      c.kind = Kind::Value;
+      c.text = S(list->currentText());
+    } else {
+      continue;
+    }
+    controls.push_back(std::move(c));
+  }
+  return controls;
+}
+
+frmProduction::frmProduction(Session& session, QWidget* owner) : QDialog(owner), session_(session) {
+  setObjectName("frmProduction");
+  setWindowTitle("Production");
+  LabelNumeroCommande = new QLabel(QString::fromUtf8("N° de Commande"), this);
+  LabelNumeroCommande->setObjectName("LabelNumeroCommande");
+  Commande = new QLineEdit(this);
+  Commande->setObjectName("Commande");
+  Commentaires = new QPlainTextEdit(this);
+  Commentaires->setObjectName("Commentaires");
+  PrintReport = new QPushButton("Rapport", this);
+  PrintReport->setObjectName("PrintReport");
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(LabelNumeroCommande, 0, 0);
+  grid->addWidget(Commande, 0, 1);
+  grid->addWidget(Commentaires, 1, 0, 1, 2);
+  grid->addWidget(PrintReport, 2, 1, Qt::AlignRight);
+  resize(420, 260);
+  connect(PrintReport, &QPushButton::clicked, this, &frmProduction::PrintReport_Click);
+}
+
+void frmProduction::ShowModal(Session& session, QWidget* owner) {
+  auto* window = owner->findChild<frmProduction*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!window) window = new frmProduction(session, owner);
+  window->exec();
+}
+
+report::ReportContent frmProduction::Content() const {
+  const MainScreen& m = *session_.mainScreen;
+  report::ReportContent c;
+  const auto now = QDateTime::fromSecsSinceEpoch(session_.clock().wallTime());
+  c.now = S(QLocale().toString(now, QLocale::ShortFormat));
+  c.orderCaption = S(LabelNumeroCommande->text());
+  c.order = S(Commande->text());
+  c.comments = S(Commentaires->toPlainText());
+  c.versionCaption = CaptionOf(&m, "LabelVersion", "Version");
+  c.version = S(m.Version->text());
+  c.serialCaption = CaptionOf(&m, "Label1_20", "Serial N°");
+  c.serial = S(m.NumeroSerie->text());
+  c.dateCaption = CaptionOf(&m, "Label2", "Programming date");
+  c.date = S(m.DateProgrammation->text());
+  c.collected = report::CollectByTag(ReportControlsOf(&m));
+  const auto user = report::CollectByTag(ReportControlsOf(session_.userScreen));
+  c.collected.insert(c.collected.end(), user.begin(), user.end());
+  c.parametersCaption = TitleOf(&m, "FrameParameters", "Parameters");
+  c.calibrationCaption = S(m.FrameCalibration->title());
+  c.sizeCaption = S(m.LabelSize->text());
+  c.metric = Choice(m.NomListeEU, m.ComboTaille[0], m.ComboEquipementsEU);
+  c.us = Choice(m.NomListeUS, m.ComboTaille[1], m.ComboEquipementsUS);
+  c.cutOffs = {S(m.CoupureTresBasse->text()), S(m.CoupureBasse->text()), S(m.CoupureHaute->text())};
+  for (int i = 0; i < 3; ++i) c.pointHz[i] = S(m.ValeurHz[i]->text());
+  c.outputCaption = session_.userScreen ? TitleOf(session_.userScreen, "FrameOutput", "Output Parameters")
+                                        : std::string("Output Parameters");
+  return c;
+}
+
+void frmProduction::PrintReport_Click() {
+  const auto folder = session_.folder();
+  const auto proposed = report::ProposedReportPath(folder, S(Commande->text()));
+  platform::FileDialog dialog;
+  dialog.filter = "Log Files (*.LOG)|*.LOG";
+  dialog.startFolder = folder.string();
+  dialog.defaultName = proposed.string();
+  const auto chosen = session_.prompter().saveFile(dialog);
+  if (!chosen || chosen->empty()) return;
+  const auto block = report::EncodeReport(report::BuildReportLines(Content()));
+  const std::string error = report::AppendToFile(std::filesystem::u8path(*chosen), block);
+  if (!error.empty()) {
+    // The log is left as it was; the window stays open for another choice.
+    session_.Say(session_.LookupMessage(kReportNotWritten) + ": " + *chosen + " (" + error + ")", kAppTitle,
+                 platform::Icon::Critical);
+    return;
+  }
+  hide();
+}
+
+}  // namespace app

@@ -1,0 +1,115 @@
+// The user screen's start-up, its menus and the end of the program.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/about_box.h"
+#include "app/combo_list.h"
+#include "app/frm_calibration.h"
+#include "app/frm_connect.h"
+#include "app/frm_production.h"
+#include "app/main_screen.h"
+#include "app/number_text.h"
+#include "app/second_screen.h"
+#include "app/session.h"
+#include "app/user_screen_start.h"
+#include "config/list_names.h"
+#include "meter/firmware_version.h"
+#include "meter/units.h"
+
+namespace app {
+
+void StartUserScreen(Session& session) {
+  auto* screen = new SecondScreen(session);
+  screen->setAttribute(Qt::WA_DeleteOnClose);
+  session.userScreen = screen;
+  session.handBackToUserScreen = [screen] {
+    screen->CopieCalibration();
+    screen->AfficheUnites();
+  };
+  session.openProductionReport = [&session](QWidget* owner) { frmProduction::ShowModal(session, owner); };
+  screen->show();
+  screen->Form_Load();
+}
+
+void SecondScreen::Form_Load() {
+  auto& s = session_.state;
+  s.OnLoad = true;
+  mnumaintenance->setVisible(session_.config().IsMaintenanceMode());
+  {
+    // Filling the list is not a unit change.
+    const QSignalBlocker quiet(ComboUnites);
+    main_.Donne_Liste_Unites_Sortie(meter::kLanguage, config::lists::kUnitesSortie, ComboUnites);
+  }
+  const int meterUnit = main_.ComboUnites->currentIndex();
+  for (auto* label : LabelUniteVolume) label->setText(main_.ComboVolume->itemText(meterUnit));
+  for (auto* label : LabelUniteDebit) label->setText(main_.ComboUnites->itemText(meterUnit));
+  VolumePulseWidth->setText(main_.VolumePulseWidth->text());
+  VolumeWeight->setText(main_.VolumeWeight->text());
+  VolumeWeight->setText(GeneralText(
+      meter::ConvertirVolume(NumberOr0(VolumeWeight->text()), s.Code_Unite, s.Code_Unite_Second)));
+  if (!s.connected) frmConnect::ShowModal(session_, this);
+  LireTous();
+  const bool v161 = s.VersionNumerique >= meter::version::k161;
+  MinCalibration->setEnabled(v161);
+  MaxCalibration->setEnabled(v161);
+  UniteAffichee = s.Code_Unite_Second;
+  CopieCalibration();
+  AfficheUnites();
+  StartDate->setText(QString::fromStdString(s.DateRazVolume));
+  s.OnLoad = false;
+}
+
+void SecondScreen::MnuConnect_Click() {
+  frmConnect::ShowModal(session_, this);
+  Lire_Click();
+}
+
+void SecondScreen::mnuApropos_Click() { frmAbout::ShowModal(session_, this); }
+
+void SecondScreen::mnumaintenance_Click() {
+  main_.show();
+  main_.raise();
+  main_.activateWindow();
+}
+
+void SecondScreen::CommandCalibration_Click() {
+  // One dialog at a time: a second press brings the open one forward.
+  if (calibration_) {
+    calibration_->raise();
+    calibration_->activateWindow();
+    return;
+  }
+  calibration_ = new frmCalibration(session_, *this);
+  calibration_->setAttribute(Qt::WA_DeleteOnClose);
+  calibration_->DisplayWarning = true;
+  calibration_->show();
+}
+
+void SecondScreen::Sortir_Click() { close(); }
+
+void SecondScreen::closeEvent(QCloseEvent* event) {
+  Termine();
+  event->accept();
+}
+
+void SecondScreen::Termine() {
+  if (ending_) return;
+  ending_ = true;
+  Timer->stop();
+  // The calibration dialog, the About box, the device list, the report and
+  // the maintenance screen, whichever are open; then the link session.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window != this && window != &main_ && window->isVisible()) window->close();
+  }
+  main_.EndProgram();
+  session_.usb().UsbClose();
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#include "app/user_meter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+
+#include "app/number_text.h"
+#include "app/session.h"
+#include "config/message_keys.h"
+
+namespace app {
+
+bool MarkField(Session& session, QLineEdit* field, QLabel* messageLine, double Min, double Max) {
+  QString text;
+  const std::optional<double> number = NumberIn(field->text());
+  if (!number) {
+    text = QString::fromStdString(session.LookupMessage(config::keys::kValueMustBeNumeric));
+  } else if (*number < Min || *number > Max) {
+    text = QString::fromStdString(session.LookupMessage(config::keys::kValueMustBeBetween)) + " " +
+           GeneralText(Min) + " " + QString::fromStdString(session.LookupMessage(config::keys::kAnd)) + " " +
+           GeneralText(Max);
+  }
+  const bool valid = text.isEmpty();
+  QPalette palette = field->palette();
+  palette.setColor(QPalette::Base, valid ? QColor(255, 255, 255) : QColor(250, 100, 100));
+  field->setPalette(palette);
+  messageLine->setText(text);
+  field->setToolTip(text);
+  if (!valid && field->isVisible()) field->setFocus();
+  return valid;
+}
+
+}  // namespace app

@@ -1,0 +1,126 @@
+// The valve and size calibration dialog and the production report window,
+// over the user screen and a simulated Dorvane.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/frm_calibration.h"
+#include "app/frm_production.h"
+#include "app/main_screen.h"
+#include "config/message_keys.h"
+#include "sim/dorvane_block.h"
+#include "tests/app/user_screen_fixture.h"
+
+namespace {
+
+using app::testing::UserScreenTest;
+namespace blk = sim::dorvane;
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(CalibrationDialog, OpensOnTheTableOfTheMeterAndRefusesWithoutASize) {
+  UserScreenTest t;
+  auto& user = t.User();
+  // The factory block names the first US valve and size.
+  app::frmCalibration dialog(t.session, user);
+  EXPECT_EQ(dialog.windowTitle(), "TARNEX R310 Dorvane - Calibration");
+  EXPECT_TRUE(dialog.Table[1]->isChecked());
+  EXPECT_EQ(dialog.Table[0]->text(), "Metric units");
+  EXPECT_EQ(dialog.ComboTaille[1]->currentIndex(), t.Screen().ComboTaille[1]->currentIndex());
+  EXPECT_FALSE(dialog.ComboTaille[0]->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.ComboTaille[1]->isVisibleTo(&dialog));
+
+  dialog.ComboTaille[1]->setCurrentIndex(0);
+  dialog.ComboTaille[0]->setCurrentIndex(0);
+  const auto before = t.Eeprom();
+  dialog.DisplayWarning = true;
+  dialog.Command1_Click();
+  EXPECT_TRUE(t.WasShown(config::keys::kSelectSize));
+  EXPECT_FALSE(t.WasShown(config::keys::kConfirmCalibration));
+  EXPECT_EQ(t.Eeprom(), before);
+}
+
+TEST(CalibrationDialog, NoToTheConfirmationWritesNothing) {
+  UserScreenTest t;
+  auto& user = t.User();
+  app::frmCalibration dialog(t.session, user);
+  dialog.DisplayWarning = true;
+  const auto before = t.Eeprom();
+  t.prompter.answers = {platform::Answer::No};
+  dialog.Command1_Click();
+  EXPECT_TRUE(t.WasShown(config::keys::kConfirmCalibration));
+  EXPECT_TRUE(t.WasShown(config::keys::kCalibrationDuration));
+  EXPECT_EQ(t.Eeprom(), before);
+  EXPECT_TRUE(dialog.Sortir->isEnabled());
+}
+
+TEST(CalibrationDialog, WithoutWarningWritesAtOnceAndResetsGainAndZeroAdjust) {
+  UserScreenTest t;
+  t.ChangeEeprom([](sim::Bytes& e) {
+    blk::putSingle(e, blk::kGainRatio, 1.25f);
+    blk::putWord(e, blk::kZeroAdjust, 125);
+  });
+  auto& user = t.User();
+  ASSERT_EQ(user.ZeroAdjustOffset->text(), "2.00");
+  auto* dialog = new app::frmCalibration(t.session, user);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->DisplayWarning = false;
+  dialog->Command1_Click();
+  EXPECT_FALSE(t.WasShown(config::keys::kConfirmCalibration));
+  EXPECT_TRUE(t.WasShown(config::keys::kCalibrationDone));
+  EXPECT_EQ(user.LocalCoef->text(), "1");
+  EXPECT_EQ(user.ZeroAdjustOffset->text(), "0.00");
+  const auto e = t.Eeprom();
+  EXPECT_FLOAT_EQ(blk::singleAt(e, blk::kGainRatio), 1.0f);
+  EXPECT_EQ(blk::wordAt(e, blk::kZeroAdjust), 0);
+  // The reset and the pause before the read.
+  EXPECT_NE(std::find(t.clock.pauses.begin(), t.clock.pauses.end(), std::chrono::milliseconds(3000)),
+            t.clock.pauses.end());
+}
+
+TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
+  UserScreenTest t;
+  t.User();
+  app::frmProduction window(t.session, &t.Screen());
+  window.Commande->setText("A-77");
+  window.Commentaires->setPlainText("bench test\nline 2");
+  const auto target = t.data.path() / "A-77.log";
+  t.prompter.paths = {target.string(), target.string()};
+  window.PrintReport_Click();
+  ASSERT_FALSE(t.prompter.dialogs.empty());
+  EXPECT_EQ(t.prompter.dialogs.back().defaultName, target.string());
+  EXPECT_EQ(t.prompter.dialogs.back().filter, "Log Files (*.LOG)|*.LOG");
+  const std::string first = ReadAll(target);
+  EXPECT_EQ(first.substr(0, 49), " \r\n------------------------------------------\r\n");
+  EXPECT_NE(first.find("N\xB0 de Commande A-77\r\n\r\nbench test\r\nline 2\r\n"), std::string::npos);
+  EXPECT_NE(first.find("\r\nOutput Parameters\r\n\r\nUnits : USgal/min\r\n"), std::string::npos);
+  EXPECT_NE(first.find("Pulse Mode on Serial Output : "), std::string::npos);
+  EXPECT_NE(first.find("Low Point  : 6.00 -> 49.70Hz"), std::string::npos);
+
+  window.PrintReport_Click();
+  const std::string both = ReadAll(target);
+  EXPECT_EQ(both.substr(0, first.size()), first);
+  EXPECT_EQ(both.size(), 2 * first.size());
+}
+
+TEST(ProductionReportWindow, CancelledDialogWritesNothing) {
+  UserScreenTest t;
+  t.User();
+  app::frmProduction window(t.session, &t.Screen());
+  window.PrintReport_Click();
+  EXPECT_EQ(t.prompter.dialogs.back().defaultName, (t.data.path() / "report.log").string());
+  EXPECT_FALSE(std::filesystem::exists(t.data.path() / "report.log"));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The user screen against a simulated Dorvane: what it shows for each
+// firmware layout, what "Write Parameters" stores, the unit change, the
+// volume reset, the dynamic reading and its time-out.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "config/message_keys.h"
+#include "sim/dorvane_block.h"
+#include "tests/app/user_screen_fixture.h"
+
+namespace {
+
+using app::testing::UserScreenTest;
+namespace blk = sim::dorvane;
+
+// The write's confirmation, then whatever follows, answered OK.
+void Write(UserScreenTest& t) {
+  t.prompter.answers = {platform::Answer::Ok};
+  t.User().Ecrire_Click();
+}
+
+TEST(UserScreen, Firmware160ShowsTheRangeInTheCustomerUnitAndWritesTheOldLayout) {
+  UserScreenTest t({1, 6, 0});
+  // Range 0 to 60 US gal/min, shown in litres per second.
+  t.ChangeEeprom([](sim::Bytes& e) { e[blk::kCustomerUnit] = 2; });
+  auto& user = t.User();
+  EXPECT_FALSE(user.MinCalibration->isEnabled());
+  EXPECT_FALSE(user.MaxCalibration->isEnabled());
+  EXPECT_EQ(user.MinCalibration->text(), "0");
+  EXPECT_EQ(user.MaxCalibration->text(), "3.79");  // 60 x 0.06309
+  EXPECT_EQ(user.Version->text(), "1.60");
+
+  const auto before = t.Eeprom();
+  user.LocalCoef->setText("1.5");
+  user.ZeroAdjustOffset->setText("1.00");
+  Write(t);
+  const auto after = t.Eeprom();
+  EXPECT_FLOAT_EQ(blk::singleAt(after, blk::kGainRatioOld), 1.5f);
+  EXPECT_EQ(blk::wordAt(after, blk::kZeroAdjustOld), 62);
+  for (std::size_t i = blk::kScaleGain; i <= blk::kFlowAt4mA + 3; ++i) EXPECT_EQ(after[i], before[i]) << i;
+  EXPECT_TRUE(t.WasShown("Parameters Writed"));
+}
+
+TEST(UserScreen, Firmware161ShowsTheStoredFlowsAndTheZeroAdjustRoundTrips) {
+  UserScreenTest t;
+  t.ChangeEeprom([](sim::Bytes& e) {
+    blk::putSingle(e, blk::kFlowAt4mA, 5);
+    blk::putSingle(e, blk::kFlowAt20mA, 80);
+  });
+  auto& user = t.User();
+  EXPECT_TRUE(user.MinCalibration->isEnabled());
+  EXPECT_EQ(user.MinCalibration->text(), "5.00");
+  EXPECT_EQ(user.MaxCalibration->text(), "80.00");
+
+  user.ZeroAdjustOffset->setText("1.00");
+  Write(t);
+  EXPECT_EQ(blk::wordAt(t.Eeprom(), blk::kZeroAdjust), 62);  // 62.5 rounded to even
+  EXPECT_EQ(user.ZeroAdjustOffset->text(), "0.99");
+}
+
+TEST(UserScreen, OutputScaleFromTheFlowsAt4And20mA) {
+  struct Case {
+    const char* q4;
+    const char* q20;
+    float gain;
+    int offset;
+  };
+  // Calibration range 0 to 1000 in the meter's unit, the customer's unit the same.
+  for (const Case c : {Case{"0", "500", 2, 0}, Case{"300", "300", 1, 0}, Case{"100", "600", 2, -200}}) {
+    UserScreenTest t;
+    t.ChangeEeprom([](sim::Bytes& e) { blk::putSingle(e, blk::kRangeMax, 1000); });
+    auto& user = t.User();
+    user.MinCalibration->setText(c.q4);
+    user.MaxCalibration->setText(c.q20);
+    Write(t);
+    const auto e = t.Eeprom();
+    EXPECT_FLOAT_EQ(blk::singleAt(e, blk::kScaleGain), c.gain) << c.q4 << ".." << c.q20;
+    EXPECT_EQ(blk::wordAt(e, blk::kScaleOffset), c.offset) << c.q4 << ".." << c.q20;
+  }
+}
+
+TEST(UserScreen, PulseWeightBecomesThePulseOutputFactorAndBack) {
+  UserScreenTest t;
+  // 0 to 100 US gal/min: one gallon a pulse with 60 s in a minute is 600.
+  t.ChangeEeprom([](sim::Bytes& e) { blk::putSingle(e, blk::kRangeMax, 100); });
+  auto& user = t.User();
+  user.VolumeWeight->setText("1");
+  user.CheckPulseMode->setChecked(true);
+  Write(t);
+  const auto e = t.Eeprom();
+  EXPECT_EQ(blk::longAt(e, blk::kPulseFactor), 600);
+  EXPECT_NE(e[blk::kOutputConfig] & blk::kPulseMode, 0);
+  EXPECT_EQ(user.VolumeWeight->text(), "1");
+}
+
+TEST(UserScreen, AFactorThatDoesNotFitIsRefusedAndNothingIsWritten) {
+  UserScreenTest t;
+  auto& user = t.User();
+  const auto before = t.Eeprom();
+  user.VolumeWeight->setText("1000000000");
+  Write(t);
+  EXPECT_EQ(t.Eeprom(), before);
+  EXPECT_FALSE(t.WasShown("Parameters Writed"));
+}
+
+TEST(UserScreen, LitresPerSecondToCubicMetresPerHourMultipliesTheFlowsBy3Point6) {
+  UserScreenTest t;
+  t.ChangeEeprom([](sim::Bytes& e) {
+    e[blk::kFlowUnit] = 2;
+    e[blk::kCustomerUnit] = 2;
+    blk::putSingle(e, blk::kFlowAt4mA, 10);
+    blk::putSingle(e, blk::kFlowAt20mA, 20.5f);
+  });
+  auto& user = t.User();
+  ASSERT_EQ(user.ComboUnites->currentIndex(), 2);
+  const QString points[] = {user.ValeurCalibration[0]->text(), user.ValeurCalibration[1]->text(),
+                            user.ValeurCalibration[2]->text()};
+  user.ComboUnites->setCurrentIndex(4);
+  EXPECT_EQ(user.MinCalibration->text(), "36");
+  EXPECT_EQ(user.MaxCalibration->text(), "73.8");
+  for (int i = 0; i < 3; ++i) {
+    const double expected = std::round(points[i].toDouble() * 3.6 * 100) / 100;
+    EXPECT_DOUBLE_EQ(user.ValeurCalibration[i]->text().toDouble(), expected) << i;
+  }
+  EXPECT_EQ(user.UniteAffichee, 4);
+  EXPECT_EQ(t.session.state.Code_Unite_Second, 4);
+  EXPECT_EQ(user.LabelUniteDebit[0]->text(), "m3/h");
+}
+
+TEST(UserScreen, NoToTheVolumeResetChangesNothing) {
+  UserScreenTest t;
+  auto& user = t.User();
+  const QString start = user.StartDate->text();
+  const auto before = t.Eeprom();
+  const auto frames = t.sim.transfers(UserScreenTest::kId, 'W').size();
+  t.prompter.answers = {platform::Answer::No};
+  user.ResetVolume_Click();
+  EXPECT_TRUE(t.WasShown(config::keys::kResetVolume));
+  EXPECT_EQ(user.StartDate->text(), start);
+  EXPECT_EQ(t.Eeprom(), before);
+  EXPECT_EQ(t.sim.transfers(UserScreenTest::kId, 'W').size(), frames);
+}
+
+TEST(UserScreen, YesToTheVolumeResetStampsTheMeterAndStopsTheDynamicReading) {
+  UserScreenTest t;
+  auto& user = t.User();
+  user.DynamicReading->setChecked(true);
+  ASSERT_TRUE(user.Timer->isActive());
+  t.prompter.answers = {platform::Answer::Yes};
+  user.ResetVolume_Click();
+  EXPECT_FALSE(user.DynamicReading->isChecked());
+  EXPECT_FALSE(user.Timer->isActive());
+  EXPECT_NE(blk::longAt(t.Eeprom(), blk::kVolumeResetDate), blk::kFactoryDate);
+}
+
+TEST(UserScreen, AReadTimeOutStopsTheDynamicReading) {
+  UserScreenTest t;
+  auto& user = t.User();
+  user.DynamicReading->setChecked(true);
+  ASSERT_TRUE(user.Timer->isActive());
+  ASSERT_FALSE(t.WasShown("Missing Dorvane"));
+  t.sim.service().setSilent(UserScreenTest::kId, true);
+  user.Timer_Timer();
+  EXPECT_FALSE(user.DynamicReading->isChecked());
+  EXPECT_FALSE(user.Timer->isActive());
+  ASSERT_FALSE(t.prompter.shown.empty());
+  EXPECT_EQ(t.prompter.shown.back().text, "Missing Dorvane");
+  EXPECT_EQ(t.prompter.shown.back().icon, platform::Icon::Warning);
+}
+
+TEST(UserScreen, LiveValuesAndIdentityAfterTheStart) {
+  UserScreenTest t;
+  auto& user = t.User();
+  EXPECT_FALSE(user.Text1[6]->text().isEmpty());
+  EXPECT_FALSE(user.Flow->text().isEmpty());
+  EXPECT_EQ(user.NumeroSerie->text(), QString::number(UserScreenTest::kId));
+  EXPECT_EQ(user.LabelUnits->text(), "US units");
+  EXPECT_EQ(user.ValeurHz[0]->text(), "49.70");
+}
+
+}  // namespace
