@@ -181,8 +181,8 @@ void SecondScreen::Lire_Click() {
 void SecondScreen::LectureVariables() {
   auto& block = session_.params();
   block.LitVariables(session_.meter());
-  FrequenceMoyenne = static_cast<float>(block.LitFloatVars(kFrequencyAverage));
-  EcartType = static_cast<float>(block.LitFloatVars(kStandardDeviation));
+  FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
+  EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
   Text1[6]->setText(PatternText(FrequenceMoyenne, 2));
 }
 

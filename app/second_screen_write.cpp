@@ -71,7 +71,7 @@ SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
     const double q20 = meter::ConvertirDebit(NumberOr0(MaxCalibration->text()), s.Code_Unite_Second, s.Code_Unite);
     plan.gain = meter::DonneGain(q4, q20, cmin, cmax);
     plan.offset = meter::RoundHalfEven(meter::DonneOffset(q4, q20, cmin, cmax));
-    if (!FitsWord(plan.offset)) {
+    if (!meter::FitsWord(plan.offset)) {
       plan.error = session_.LookupMessage(kOffsetOutOfRange);
       return plan;
     }
@@ -86,7 +86,7 @@ SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
   }
   plan.facteur = *factor;
   plan.largeur = meter::RoundHalfEven(NumberOr0(VolumePulseWidth->text()));
-  if (!FitsWord(plan.largeur)) plan.error = session_.LookupMessage(kPulseWidthOutOfRange);
+  if (!meter::FitsWord(plan.largeur)) plan.error = session_.LookupMessage(kPulseWidthOutOfRange);
   return plan;
 }
 

@@ -15,7 +15,8 @@ Session::Session(const Environment& environment)
       config_(environment.folder / config::kConfigFileName),
       tables_(environment.folder),
       lookup_(config::MessageLookupFor(environment.folder / config::kConfigFileName)),
-      usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)) {}
+      usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
+      meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)) {}
 
 Session::~Session() = default;
 

@@ -10,9 +10,11 @@
 
 #include "config/config_file.h"
 #include "config/xml_coef_access.h"
+#include "meter/dorvane.h"
 #include "meter/link_library.h"
 #include "meter/message_lookup.h"
 #include "meter/multiusb.h"
+#include "meter/parameter_block.h"
 #include "meter/session_state.h"
 #include "platform/clock.h"
 #include "platform/process_runner.h"
@@ -49,6 +51,11 @@ class Session {
   platform::ProcessRunner& runner() { return runner_; }
   meter::LinkLibrary& link() { return link_; }
   meter::Multiusb& usb() { return *usb_; }
+  // The meter's command set on the selected meter, and the one parameter
+  // block (ParamsLus, ParamsAEcrire, VariablesLues) both screens share.
+  meter::Dorvane& meter() { return *meter_; }
+  meter::ParameterBlock& params() { return params_; }
+  const meter::ParameterBlock& params() const { return params_; }
   const std::filesystem::path& folder() const { return folder_; }
 
   // config.xml, read afresh at every call.
@@ -98,6 +105,8 @@ class Session {
   config::XMLCoefAccess tables_;
   meter::MessageLookup lookup_;
   std::unique_ptr<meter::Multiusb> usb_;
+  std::unique_ptr<meter::Dorvane> meter_;
+  meter::ParameterBlock params_;
   int busy_ = 0;
 };
 
