@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "meter/dorvane.h"
@@ -24,6 +25,26 @@ TEST(ByteSplit, LowAndHighByteOfTheRoundedSixteenBitValue) {
   for (const auto& c : cases) {
     EXPECT_EQ(meter::LSB(c.value), c.lsb) << c.value;
     EXPECT_EQ(meter::MSB(c.value), c.msb) << c.value;
+  }
+}
+
+// The meter's split algorithm, step by step, over the whole range it allows.
+TEST(ByteSplit, AgreesWithTheStepwiseAlgorithmOverItsWholeRange) {
+  for (int twice = -2 * 65536; twice <= 2 * 65535; ++twice) {
+    const double value = twice / 2.0;
+    const double r = std::nearbyint(value);  // ties to even in the default mode
+    double lsb, msb;
+    if (value >= 0) {
+      lsb = std::fmod(r, 256);
+      msb = std::floor(r / 256);
+    } else {
+      lsb = std::fmod(r, 256) + 256;
+      if (lsb == 256) lsb = 0;
+      msb = std::floor(r / 256) + 256;
+      if (msb >= 256) msb = 0;
+    }
+    ASSERT_EQ(meter::LSB(value), lsb) << value;
+    ASSERT_EQ(meter::MSB(value), msb) << value;
   }
 }
 

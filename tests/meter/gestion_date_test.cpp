@@ -29,6 +29,8 @@ std::int64_t PlainSeconds(const DateHeure& d) {
 
 const char* const kPattern = "dd/MM/yyyy";
 
+std::int64_t DaysSince1970(int year, int month, int day) { return PlainSeconds({year, month, day, 0, 0, 0}) / 86400; }
+
 TEST(GestionDate, LongsAndTheirBytes) {
   struct Case {
     std::int32_t n;
@@ -87,6 +89,22 @@ TEST(GestionDate, StampsShowTheMomentTheyWereMadeFrom) {
       {{2024, 12, 31, 23, 0, 0}, "01/01/2025 23:00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(meter::TexteDateHeure(meter::SecondesDepuis1970(c.moment), kPattern), c.text);
+}
+
+// Every day a 32-bit stamp can hold reads back as itself, but for the one
+// the rule cannot tell apart (31 December of a leap year).
+TEST(GestionDate, EveryDayRoundTripsThroughItsStamp) {
+  for (std::int64_t days = DaysSince1970(1902, 1, 1); days < DaysSince1970(2038, 1, 1); ++days) {
+    std::time_t plain = static_cast<std::time_t>(days * 86400 + 13 * 3600 + 14 * 60 + 15);
+    std::tm t{};
+    gmtime_r(&plain, &t);
+    const DateHeure moment{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 13, 14, 15};
+    char text[32];
+    std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &t);
+    const bool lost = moment.month == 12 && moment.day == 31 && moment.year % 4 == 0;
+    if (lost) continue;
+    ASSERT_EQ(meter::TexteDateHeure(meter::SecondesDepuis1970(moment), kPattern), text);
+  }
 }
 
 TEST(GestionDate, AnyStampGivesAText) {
