@@ -102,7 +102,7 @@ TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
   EXPECT_EQ(t.prompter.dialogs.back().defaultName, target.string());
   EXPECT_EQ(t.prompter.dialogs.back().filter, "Log Files (*.LOG)|*.LOG");
   const std::string first = ReadAll(target);
-  EXPECT_EQ(first.substr(0, 49), " \r\n------------------------------------------\r\n");
+  EXPECT_EQ(first.substr(0, 47), " \r\n------------------------------------------\r\n");
   EXPECT_NE(first.find("N\xB0 de Commande A-77\r\n\r\nbench test\r\nline 2\r\n"), std::string::npos);
   EXPECT_NE(first.find("\r\nOutput Parameters\r\n\r\nUnits : USgal/min\r\n"), std::string::npos);
   EXPECT_NE(first.find("Pulse Mode on Serial Output : "), std::string::npos);
