@@ -34,8 +34,10 @@ void StartUserScreen(Session& session) {
     screen->AfficheUnites();
   };
   session.openProductionReport = [&session](QWidget* owner) { frmProduction::ShowModal(session, owner); };
-  screen->show();
+  // The device list of the start-up comes first; the screen shows once the
+  // meter is read or reported missing.
   screen->Form_Load();
+  screen->show();
 }
 
 void SecondScreen::Form_Load() {
