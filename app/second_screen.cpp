@@ -39,6 +39,11 @@ SecondScreen::SecondScreen(Session& session, QWidget* parent)
   viewport_->installEventFilter(this);
   ConnectHandlers();
   ConnectValidation();
+  session_.userScreen = this;
+  session_.handBackToUserScreen = [this] {
+    CopieCalibration();
+    AfficheUnites();
+  };
 }
 
 SecondScreen::~SecondScreen() {
