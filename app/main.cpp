@@ -7,6 +7,7 @@
 #include "app/qt_prompter.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/user_screen_start.h"
 #include "config/program_folder.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,6 @@ int main(int argc, char** argv) {
   app::Session session({prompter, clock, runner, link, folder});
 
   app::MainScreen mainScreen(session);
-  app::RunStartup(session, mainScreen, {});
+  app::RunStartup(session, mainScreen, app::StartUserScreen);
   return QApplication::exec();
 }
