@@ -59,6 +59,9 @@ class MainScreen : public QMainWindow {
   // written: the result says whether the block went to the meter.
   bool EcritureParams();
   bool EcritureParamsCalibration(bool Override);
+  // EcritureParams without the sending, for a writer that adds settings of
+  // its own to the write image and sends the block once.
+  bool RemplitEcritureParams();
   // Whether every field that EcritureParams (and, with `calibration`,
   // EcritureParamsCalibration) takes holds a number its parameter can store;
   // the first that does not is marked and reported.

@@ -88,10 +88,15 @@ bool MainScreen::ChampsEcrivables(bool calibration) {
 }
 
 bool MainScreen::EcritureParams() {
+  if (!RemplitEcritureParams()) return false;
+  session_.params().EcritParams(session_.meter(), 0);
+  return true;
+}
+
+bool MainScreen::RemplitEcritureParams() {
   if (!ChampsEcrivables(false)) return false;
   RemplitReglages();
   RemplitVanne();
-  session_.params().EcritParams(session_.meter(), 0);
   return true;
 }
 

@@ -21,7 +21,8 @@ class MeterScreenTest {
   static constexpr std::uint32_t kMeter = 0x1A2B;
   static constexpr std::uint32_t kSilent = 0x2C3D;
 
-  MeterScreenTest() {
+  // `models`: the meters' behaviour, the standard simulated Dorvane when empty.
+  explicit MeterScreenTest(sim::ModelFactory models = {}) : sim(std::move(models)) {
     sim.add(kMeter);
     sim.add(kSilent);
     sim.service().setSilent(kSilent, true);

@@ -13,7 +13,11 @@
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/calibration_chart.h"
+#include "meter/dorvane.h"
+#include "meter/maintenance_values.h"
 #include "meter/parameter_map.h"
 #include "sim/dorvane_model.h"
 #include "tests/app/main_screen_meter_fixture.h"
@@ -335,6 +339,76 @@ TEST_F(MaintenanceMeter, FactoryValuesAskTheMeterToRestoreItsBlock) {
   EXPECT_EQ(Stored().LitOctetParams(pm::kPulsesBand1), 4);
   EXPECT_TRUE(prompter.shown.empty());
   EXPECT_EQ(s.Text1[13]->text(), "19");  // the screen is not read again
+}
+
+// A simulated Dorvane whose live-variable bytes and output value a test sets.
+class SetLiveValues : public sim::Model {
+ public:
+  explicit SetLiveValues(sim::DeviceContext& context) : meter_(context) {}
+  sim::Outcome onFrame(const sim::Bytes& frame, sim::ConnectionId from) override {
+    if (frame.size() == meter::cmd::kFrameLength && frame[0] == meter::cmd::kLitVariable) {
+      if (const auto it = variables.find(frame[1]); it != variables.end()) {
+        return {sim::Bytes{frame[0], it->second}};
+      }
+    }
+    if (frame.size() == meter::cmd::kFrameLength && frame[0] == meter::cmd::kLitValeur && output) {
+      const int value = *output & 0xFFFF;
+      if (frame[1] == pm::kOutputValueHigh) return {sim::Bytes{frame[0], static_cast<std::uint8_t>(value >> 8)}};
+      if (frame[1] == pm::kOutputValueLow) return {sim::Bytes{frame[0], static_cast<std::uint8_t>(value & 0xFF)}};
+    }
+    return meter_.onFrame(frame, from);
+  }
+  void onMemoryReplaced() override { meter_.onMemoryReplaced(); }
+
+  std::map<int, std::uint8_t> variables;
+  std::optional<int> output;
+
+ private:
+  sim::DorvaneModel meter_;
+};
+
+class MaintenanceLiveValues : public ::testing::Test, public app::testing::MeterScreenTest {
+ protected:
+  MaintenanceLiveValues()
+      : MeterScreenTest(sim::ModelFactory{
+            [](sim::DeviceContext& context) { return std::make_unique<SetLiveValues>(context); }, {}}) {}
+  void Set(std::map<int, std::uint8_t> variables, std::optional<int> output) {
+    sim.service().withModel(kMeter, [&](sim::Model* model) {
+      auto* live = static_cast<SetLiveValues*>(model);
+      live->variables = variables;
+      live->output = output;
+    });
+  }
+  static QColor Background(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
+  app::MainScreen& s = screen;
+};
+
+TEST_F(MaintenanceLiveValues, TheBandAndTheCurveSegmentChooseWhatIsShown) {
+  s.Lire_Click();
+  Set({{meter::live::kBand, 1}, {meter::live::kCurveSegment, 0}}, std::nullopt);
+  s.LectureVariables();
+  EXPECT_EQ(s.Text1[18]->text(), s.Text1[16]->text());  // band 2
+  EXPECT_EQ(Background(s.Text1[0]), QColor(0, 255, 0));
+  EXPECT_EQ(Background(s.Text1[3]), QColor(255, 255, 255));
+  s.Text1[18]->setText("kept");
+  Set({{meter::live::kBand, 3}, {meter::live::kCurveSegment, 1}}, std::nullopt);
+  s.LectureVariables();
+  EXPECT_EQ(s.Text1[18]->text(), "kept");
+  EXPECT_EQ(Background(s.Text1[1]), QColor(255, 255, 255));
+  EXPECT_EQ(Background(s.Text1[2]), QColor(0, 255, 0));
+}
+
+TEST_F(MaintenanceLiveValues, TheOutputCurrentIsReadHighByteFirst) {
+  const std::pair<int, const char*> cases[] = {{0x0000, "0"}, {500, "12.00"}, {1000, "20.00"}, {0xFFF6, "3.84"}};
+  for (const auto& [points, shown] : cases) {
+    Set({}, points);
+    s.LitSorties();
+    EXPECT_EQ(s.Text1[8]->text(), shown) << points;
+  }
+  const auto frames = Sent("FC");
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames[0], "FC 03 00 00 00 00 00 00 00");
+  EXPECT_EQ(frames[1], "FC 02 00 00 00 00 00 00 00");
 }
 
 }  // namespace
