@@ -214,6 +214,13 @@ void frmCalibration::Command1_Click() {
 }
 
 void frmCalibration::WriteCalibration() {
+  // The write sends the images of the last read; after a time-out they hold
+  // no block of this meter, and sending them would overwrite its settings.
+  if (session_.state.TimeOut) {
+    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
+    return;
+  }
+  Session::BusyScope busy(session_);
   user_.LocalCoef->setText("1");
   user_.ZeroAdjustOffset->setText("0");
   auto& block = session_.params();
@@ -221,7 +228,9 @@ void frmCalibration::WriteCalibration() {
   block.EcritFloatParams(meter::pm::kGainRatio, 1.0);
   block.EcritMotParams(meter::pm::kZeroAdjust, meter::Ma_Vers_M(0, 0));
   const bool override = main_.CheckOverride->isChecked();
-  main_.EcritureParamsCalibration(override);
+  // A frame value that does not fit its parameter is marked and reported by
+  // the writer, and nothing goes to the meter.
+  if (!main_.EcritureParamsCalibration(override)) return;
   auto& meter = session_.meter();
   meter.Calibration(meter::CalibrationFrame(override ? meter::CalibrationFunction::WriteKept
                                                      : meter::CalibrationFunction::WriteCaptured));

@@ -33,18 +33,29 @@ void SecondScreen::Ecrire_Click() {
   if (answer == platform::Answer::Cancel) return;
   // Values that do not fit their parameter field would be stored cut; say so
   // and write nothing rather than send the meter another setting.
+  if (!main_.ChampsEcrivables(false)) return;
   const auto plan = PlanSorties();
   if (!plan.error.empty()) {
     session_.Say(plan.error, kAppTitle, platform::Icon::Critical);
     return;
   }
+  Session::BusyScope busy(session_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   StopDynamicReading();
   auto& block = session_.params();
   auto& meter = session_.meter();
   block.LitParams(meter);
+  // After a failed read the images hold no block of this meter: sending
+  // them would overwrite every setting the meter has.
+  if (session_.state.TimeOut) {
+    QApplication::restoreOverrideCursor();
+    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
+    return;
+  }
   meter::EcritDateModification(block, session_.clock());
-  main_.EcritureParams();
+  // The maintenance screen's settings and the output settings go out
+  // together in one pass over the block.
+  main_.RemplitEcritureParams();
   EcritSorties(plan);
   block.EcritParams(meter, 0);
   meter.ResetDevice();

@@ -122,6 +122,22 @@ TEST(CalibrationDialog, WithoutWarningWritesAtOnceAndResetsGainAndZeroAdjust) {
             t.clock.pauses.end());
 }
 
+TEST(CalibrationDialog, AfterATimeOutWritesNothing) {
+  UserScreenTest t;
+  auto& user = t.User();
+  app::frmCalibration dialog(t.session, user);
+  t.sim.service().setSilent(UserScreenTest::kId, true);
+  user.LireTous();
+  ASSERT_TRUE(t.session.state.TimeOut);
+  t.sim.service().setSilent(UserScreenTest::kId, false);
+  const auto before = t.Eeprom();
+  dialog.DisplayWarning = false;
+  dialog.Command1_Click();
+  EXPECT_EQ(t.Eeprom(), before);
+  EXPECT_FALSE(t.WasShown(config::keys::kCalibrationDone));
+  EXPECT_TRUE(dialog.Sortir->isEnabled());
+}
+
 TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
   UserScreenTest t;
   t.User();

@@ -135,6 +135,22 @@ TEST(UserScreen, AFactorThatDoesNotFitIsRefusedAndNothingIsWritten) {
   EXPECT_FALSE(t.WasShown("Parameters Writed"));
 }
 
+// The link's time-out is sticky: a meter that answers again is not read until
+// the device list clears it, and a block of zeros must not reach it.
+TEST(UserScreen, AfterATimeOutTheWriteSendsNothing) {
+  UserScreenTest t;
+  auto& user = t.User();
+  t.sim.service().setSilent(UserScreenTest::kId, true);
+  user.LireTous();
+  ASSERT_TRUE(t.session.state.TimeOut);
+  t.sim.service().setSilent(UserScreenTest::kId, false);
+  const auto before = t.Eeprom();
+  Write(t);
+  EXPECT_EQ(t.Eeprom(), before);
+  EXPECT_EQ(t.prompter.shown.back().text, "Missing Dorvane");
+  EXPECT_FALSE(t.WasShown("Parameters Writed"));
+}
+
 TEST(UserScreen, LitresPerSecondToCubicMetresPerHourMultipliesTheFlowsBy3Point6) {
   UserScreenTest t;
   t.ChangeEeprom([](sim::Bytes& e) {
