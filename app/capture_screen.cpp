@@ -82,9 +82,13 @@ void CaptureScreen::Form_Load() {
 }
 
 void CaptureScreen::CommandUpdate_Click() {
+  // A message box inside the update runs an event loop; a second press meanwhile must not start another.
+  if (updating_) return;
+  updating_ = true;
   QCoreApplication::processEvents();
   RunFirmwareUpdate(session_, user_, this);
   QCoreApplication::processEvents();
+  updating_ = false;
 }
 
 void CaptureScreen::Command1_Click() {
@@ -100,6 +104,8 @@ void CaptureScreen::Command1_Click() {
   }
 }
 
-void CaptureScreen::Sortir_Click() { close(); }
+void CaptureScreen::Sortir_Click() {
+  close();
+}
 
 }  // namespace app

@@ -37,6 +37,7 @@ class CaptureScreen : public QDialog {
 
   Session& session_;
   SecondScreen& user_;
+  bool updating_ = false;
 };
 
 // Message key of a picture that could not be written.

@@ -30,7 +30,8 @@ QPixmap GrabWindowImage(QWidget* window, bool clientOnly, int left, int top, int
   if (!copy.isNull()) return copy;
   // The client area as the window paints it, placed where it sits inside the
   // frame; the frame itself stays blank.
-  const QPoint client = clientOnly ? QPoint(0, 0) : window->geometry().topLeft() - window->frameGeometry().topLeft();
+  const QPoint client =
+      clientOnly ? QPoint(0, 0) : window->geometry().topLeft() - window->frameGeometry().topLeft();
   QPixmap image(width, height);
   image.fill(window->palette().color(QPalette::Window));
   const QPixmap drawn = window->grab();

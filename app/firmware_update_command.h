@@ -33,7 +33,8 @@ ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int
 // programmer splits its options at ";", so a path holding one would reach it
 // cut, and it would program another file or none.
 inline constexpr const char* kPathWithSemicolon =
-    "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing was "
+    "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing "
+    "was "
     "changed";
 std::optional<std::string> RefusedHexPath(const std::string& hexPath);
 

@@ -5,12 +5,12 @@
 // leaves its firmware for its bootloader, is programmed with a HEX file that
 // gpasm assembles here, restarts with the new firmware, gets its settings
 // and defaults back and is read again.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -99,13 +99,16 @@ class FlashedDorvane : public sim::Model {
     if (sim::cmd::isReset(frame)) resets_.Add(memory_.eeprom);
     return firmware_.onFrame(frame, from);
   }
-  sim::Outcome onDisconnect(sim::ConnectionId connection) override { return firmware_.onDisconnect(connection); }
+  sim::Outcome onDisconnect(sim::ConnectionId connection) override {
+    return firmware_.onDisconnect(connection);
+  }
   void onMemoryReplaced() override { firmware_.onMemoryReplaced(); }
 
  private:
   static sim::DeviceSpec WithFlashVersion(sim::DeviceSpec spec, const sim::Memory& memory) {
     if (memory.flash[kVersionMark] == 'V')
-      spec.version = {memory.flash[kVersionMark + 1], memory.flash[kVersionMark + 2], memory.flash[kVersionMark + 3]};
+      spec.version = {memory.flash[kVersionMark + 1], memory.flash[kVersionMark + 2],
+                      memory.flash[kVersionMark + 3]};
     return spec;
   }
 
@@ -124,7 +127,9 @@ std::map<std::uint32_t, std::uint8_t> HexBytes(const std::filesystem::path& file
   std::uint32_t upper = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.size() < 11 || line[0] != ':') continue;
-    const auto byte = [&line](std::size_t i) { return static_cast<std::uint8_t>(std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16)); };
+    const auto byte = [&line](std::size_t i) {
+      return static_cast<std::uint8_t>(std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16));
+    };
     const std::uint32_t count = byte(0), offset = byte(1) << 8 | byte(2), type = byte(3);
     if (type == 4) upper = static_cast<std::uint32_t>(byte(4) << 8 | byte(5)) << 16;
     if (type == 0)
@@ -162,7 +167,8 @@ class FirmwareUpdateEndToEnd : public ::testing::Test {
     std::filesystem::create_directories(folder);
     const auto hex = folder / "dorvane 1.64.hex";
     const auto source = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/app/fixtures/firmware_164.asm";
-    const std::string command = "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
     return hex;
   }
@@ -220,9 +226,10 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   // The programmer got the options as the main program builds them.
   ASSERT_EQ(runner_.calls.size(), 1u);
   EXPECT_EQ(runner_.calls[0].program, (data_.path() / "fwloader").string());
-  EXPECT_EQ(runner_.calls[0].arguments,
-            std::vector<std::string>{"LANGUE=English ;device=dorvane;try_both;USBID=" +
-                                     std::to_string(static_cast<std::int32_t>(kId)) + ";prg=" + hex.string()});
+  EXPECT_EQ(
+      runner_.calls[0].arguments,
+      std::vector<std::string>{"LANGUE=English ;device=dorvane;try_both;USBID=" +
+                               std::to_string(static_cast<std::int32_t>(kId)) + ";prg=" + hex.string()});
 
   // The flash holds the file's program image, the rest of the program range erased.
   const auto memory = service_.memory(kId);
@@ -254,7 +261,8 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   EXPECT_EQ(written[blk::kValveTableMetric], 0);
   EXPECT_EQ(written[blk::kValveIndex], 1);
   EXPECT_EQ(written[blk::kSizeIndex], 1);
-  EXPECT_EQ(blk::wordAt(written, blk::kOutputConfig), blk::wordAt(before, blk::kOutputConfig) | blk::kPulseMode);
+  EXPECT_EQ(blk::wordAt(written, blk::kOutputConfig),
+            blk::wordAt(before, blk::kOutputConfig) | blk::kPulseMode);
   EXPECT_EQ(written[blk::kCustomerUnit], 0);
   EXPECT_FLOAT_EQ(blk::singleAt(written, blk::kScaleGain), 1);
   EXPECT_EQ(blk::wordAt(written, blk::kScaleOffset), 0);

@@ -2,6 +2,8 @@
 // instead of started: the warning window and its picture, the programmer's
 // command line, the ways out before anything is sent, and the settings going
 // back when the programmer cannot be started.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -9,8 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -67,8 +67,9 @@ class FirmwareUpdateTest : public ::testing::Test, public UserScreenTest {
 };
 
 TEST(ProgrammerCommandLine, IsTheOneTextOfTheWindowsProgram) {
-  EXPECT_EQ(app::WindowsCommandLine("C:\\Tool", 305419896, "C:\\Fw\\app.hex"),
-            "C:\\Tool\\fwloader.exe LANGUE=English ;device=dorvane;try_both;USBID=305419896;prg=C:\\Fw\\app.hex");
+  EXPECT_EQ(
+      app::WindowsCommandLine("C:\\Tool", 305419896, "C:\\Fw\\app.hex"),
+      "C:\\Tool\\fwloader.exe LANGUE=English ;device=dorvane;try_both;USBID=305419896;prg=C:\\Fw\\app.hex");
   // A unique id with its top bit set goes out as the session holds it, signed.
   EXPECT_EQ(app::ProgrammerOptions(static_cast<std::int32_t>(0x80000009u), "a.hex"),
             "LANGUE=English ;device=dorvane;try_both;USBID=-2147483639;prg=a.hex");
@@ -98,8 +99,9 @@ TEST_F(FirmwareUpdateTest, TheChosenFileReachesTheProgrammerInTheProgramFolder) 
   // The question, its two looked-up lines, the dialog.
   ASSERT_FALSE(prompter.shown.empty());
   const auto& question = prompter.shown[0];
-  EXPECT_EQ(question.text, "Etes vous sur de vouloir changer la version actuelle ? \r\n\r\n"
-                           "The update process may take up to 30 seconds !  ");
+  EXPECT_EQ(question.text,
+            "Etes vous sur de vouloir changer la version actuelle ? \r\n\r\n"
+            "The update process may take up to 30 seconds !  ");
   EXPECT_EQ(question.caption, "Dorvane");
   EXPECT_EQ(question.icon, platform::Icon::Question);
   EXPECT_EQ(question.buttons, platform::Buttons::YesNo);
