@@ -1,13 +1,12 @@
 #pragma once
-// The folder of the running program, where config.xml and the valve tables
-// ship beside it.
+// config.xml and the valve tables ship beside the program.
 #include <filesystem>
+
+#include "platform/program_folder.h"
 
 namespace config {
 
-// The folder of the running executable; the current folder if the system
-// cannot say.
-std::filesystem::path ProgramFolder();
+using platform::ProgramFolder;
 
 inline constexpr const char* kConfigFileName = "config.xml";
 

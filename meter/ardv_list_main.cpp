@@ -6,6 +6,7 @@
 #include "meter/device_scan.h"
 #include "meter/link_library.h"
 #include "meter/multiusb.h"
+#include "platform/program_folder.h"
 
 namespace {
 // The scan shows no message; anything else would go to standard error.
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   }
   meter::SessionState session;
   ConsolePrompter prompter;
-  meter::LoadedLinkLibrary link;
+  meter::LoadedLinkLibrary link(platform::ProgramFolder().string());
   meter::Multiusb usb(session, prompter, nullptr, link);
   const auto count = link.USB_GetDeviceCount();
   const auto list = meter::ScanDevices(session, usb, link);

@@ -1,16 +1,10 @@
 #include "meter/link_library.h"
 
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#endif
+#include "platform/shared_library.h"
 
 namespace meter {
 
@@ -39,14 +33,6 @@ constexpr const char* kOpenName = "USB_OpenDevice";
 constexpr const char* kOpenControlName = "USB_OpenControlFile";
 #endif
 
-std::string LastLoadError() {
-#ifdef _WIN32
-  return "error " + std::to_string(GetLastError());
-#else
-  const char* text = dlerror();
-  return text ? text : "unknown error";
-#endif
-}
 }  // namespace
 
 const char* LinkLibraryFileName() {
@@ -57,23 +43,9 @@ const char* LinkLibraryFileName() {
 #endif
 }
 
-std::string ProgramFolder() {
-#ifdef _WIN32
-  char path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string full(path, n);
-  auto slash = full.find_last_of("\\/");
-#else
-  char path[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string full(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-  auto slash = full.find_last_of('/');
-#endif
-  return slash == std::string::npos ? std::string(".") : full.substr(0, slash);
-}
-
 struct LoadedLinkLibrary::Binding {
-  void* module = nullptr;
+  explicit Binding(const std::string& path) : library(path) {}
+  platform::SharedLibrary library;
   CountFn count = nullptr;
   IdFn uniqueId = nullptr;
   OpenFn open = nullptr;
@@ -85,44 +57,24 @@ LoadedLinkLibrary::LoadedLinkLibrary(std::string folder) : LoadedLinkLibrary(std
 LoadedLinkLibrary::LoadedLinkLibrary(std::string folder, std::ostream& diagnostics)
     : folder_(std::move(folder)), diagnostics_(diagnostics) {}
 
-LoadedLinkLibrary::~LoadedLinkLibrary() {
-  if (!binding_ || !binding_->module) return;
-#ifdef _WIN32
-  FreeLibrary(static_cast<HMODULE>(binding_->module));
-#else
-  dlclose(binding_->module);
-#endif
-}
+LoadedLinkLibrary::~LoadedLinkLibrary() = default;
 
 LoadedLinkLibrary::Binding& LoadedLinkLibrary::bound() {
   if (binding_) return *binding_;
-  binding_ = std::make_unique<Binding>();
-#ifdef _WIN32
-  const std::string path = folder_ + "\\" + LinkLibraryFileName();
-  auto* module = LoadLibraryA(path.c_str());
-  auto symbol = [&](const char* name) { return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr; };
-#else
-  const std::string path = folder_ + "/" + LinkLibraryFileName();
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  auto symbol = [&](const char* name) { return module ? dlsym(module, name) : nullptr; };
-#endif
-  if (!module) {
+  const std::string path = (std::filesystem::path(folder_) / LinkLibraryFileName()).string();
+  binding_ = std::make_unique<Binding>(path);
+  const platform::SharedLibrary& library = binding_->library;
+  if (!library.loaded()) {
     // Said once: from now on every call answers as an absent driver would.
-    diagnostics_ << "ARDVINTFC: cannot load " << path << " (" << LastLoadError()
-                 << "); no device can be reached" << std::endl;
+    diagnostics_ << "ARDVINTFC: cannot load " << path << " (" << library.error() << "); no device can be reached"
+                 << std::endl;
     return *binding_;
   }
-  binding_->module = reinterpret_cast<void*>(module);
-  binding_->count = reinterpret_cast<CountFn>(symbol(kCountName));
-  binding_->uniqueId = reinterpret_cast<IdFn>(symbol(kIdName));
-  binding_->open = reinterpret_cast<OpenFn>(symbol(kOpenName));
-  binding_->openControl = reinterpret_cast<OpenControlFn>(symbol(kOpenControlName));
   std::string missing;
-  for (auto [fn, name] : {std::pair{reinterpret_cast<void*>(binding_->count), kCountName},
-                          {reinterpret_cast<void*>(binding_->uniqueId), kIdName},
-                          {reinterpret_cast<void*>(binding_->open), kOpenName},
-                          {reinterpret_cast<void*>(binding_->openControl), kOpenControlName}})
-    if (!fn) missing += std::string(missing.empty() ? "" : ", ") + name;
+  library.Bind(binding_->count, kCountName, missing);
+  library.Bind(binding_->uniqueId, kIdName, missing);
+  library.Bind(binding_->open, kOpenName, missing);
+  library.Bind(binding_->openControl, kOpenControlName, missing);
   if (!missing.empty())
     diagnostics_ << "ARDVINTFC: " << path << " lacks " << missing << "; these calls answer as without a driver"
                  << std::endl;

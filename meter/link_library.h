@@ -24,15 +24,12 @@ class LinkLibrary {
 // "ARDVINTFC.dll").
 const char* LinkLibraryFileName();
 
-// The folder of the running program, where the library ships beside it.
-std::string ProgramFolder();
-
 // ARDVINTFC loaded from `folder` at the first call. A missing library or entry
 // point behaves like an absent driver (count 0, ids -1, opens -1) and is said
 // once on `diagnostics`.
 class LoadedLinkLibrary : public LinkLibrary {
  public:
-  explicit LoadedLinkLibrary(std::string folder = ProgramFolder());
+  explicit LoadedLinkLibrary(std::string folder);
   LoadedLinkLibrary(std::string folder, std::ostream& diagnostics);
   ~LoadedLinkLibrary() override;
   LoadedLinkLibrary(const LoadedLinkLibrary&) = delete;

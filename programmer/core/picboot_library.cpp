@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "platform/shared_library.h"
+
 #ifdef _WIN32
-#include <windows.h>
 #define PICBOOT_CALL __stdcall
 #else
-#include <dlfcn.h>
 #define PICBOOT_CALL
 #endif
 
@@ -22,14 +22,6 @@ using ReadRawFn = std::int16_t(PICBOOT_CALL*)(std::int32_t, std::uint8_t*, std::
 using SendGetFn = std::int16_t(PICBOOT_CALL*)(std::int32_t, std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
 using RecordFn = std::int16_t(PICBOOT_CALL*)(std::int32_t, BootRecord*, std::uint8_t*);
 
-std::string LastLoadError() {
-#ifdef _WIN32
-  return "error " + std::to_string(GetLastError());
-#else
-  const char* text = dlerror();
-  return text ? text : "unknown error";
-#endif
-}
 }  // namespace
 
 const char* BootloaderLibraryFileName() {
@@ -41,7 +33,8 @@ const char* BootloaderLibraryFileName() {
 }
 
 struct LoadedBootloader::Binding {
-  void* module = nullptr;
+  explicit Binding(const std::filesystem::path& path) : library(path) {}
+  platform::SharedLibrary library;
   std::string missing;  // the message every call throws; empty when bound
   OpenFn open = nullptr;
   CloseFn close = nullptr;
@@ -54,43 +47,24 @@ struct LoadedBootloader::Binding {
 
 LoadedBootloader::LoadedBootloader(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-LoadedBootloader::~LoadedBootloader() {
-  if (!binding_ || !binding_->module) return;
-#ifdef _WIN32
-  FreeLibrary(static_cast<HMODULE>(binding_->module));
-#else
-  dlclose(binding_->module);
-#endif
-}
+LoadedBootloader::~LoadedBootloader() = default;
 
 const LoadedBootloader::Binding& LoadedBootloader::bound() {
   if (!binding_) {
-    binding_ = std::make_unique<Binding>();
-    Binding& b = *binding_;
     const std::filesystem::path path = folder_ / BootloaderLibraryFileName();
-#ifdef _WIN32
-    HMODULE module = LoadLibraryW(path.wstring().c_str());
-    auto symbol = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
-#else
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto symbol = [&](const char* name) { return dlsym(module, name); };
-#endif
-    if (!module) {
-      b.missing = "Cannot load the bootloader library " + path.string() + " (" + LastLoadError() + ")";
+    binding_ = std::make_unique<Binding>(path);
+    Binding& b = *binding_;
+    if (!b.library.loaded()) {
+      b.missing = "Cannot load the bootloader library " + path.string() + " (" + b.library.error() + ")";
     } else {
-      b.module = reinterpret_cast<void*>(module);
       std::string absent;
-      auto bind = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(symbol(name));
-        if (!fn) absent += (absent.empty() ? "" : ", ") + std::string(name);
-      };
-      bind(b.open, "OpenPIC");
-      bind(b.close, "ClosePIC");
-      bind(b.sendRaw, "SendRawData");
-      bind(b.readRaw, "ReadRawData");
-      bind(b.sendGet, "SendGetPacket");
-      bind(b.read, "ReadPIC");
-      bind(b.write, "WritePIC");
+      b.library.Bind(b.open, "OpenPIC", absent);
+      b.library.Bind(b.close, "ClosePIC", absent);
+      b.library.Bind(b.sendRaw, "SendRawData", absent);
+      b.library.Bind(b.readRaw, "ReadRawData", absent);
+      b.library.Bind(b.sendGet, "SendGetPacket", absent);
+      b.library.Bind(b.read, "ReadPIC", absent);
+      b.library.Bind(b.write, "WritePIC", absent);
       if (!absent.empty()) b.missing = "The bootloader library " + path.string() + " lacks " + absent;
     }
   }

@@ -1,6 +1,7 @@
 // Binding the link library: by full path from one folder, at the first call;
 // whatever is missing answers as an absent driver and is said once.
 #include "meter/link_library.h"
+#include "platform/program_folder.h"
 
 #include <algorithm>
 #include <sstream>
@@ -42,7 +43,7 @@ TEST(LoadedLinkLibrary, MissingEntryPointsAnswerAsAnAbsentDriverSaidOnce) {
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
-  EXPECT_EQ(meter::ProgramFolder(), TESTS_BIN_DIR);
+  EXPECT_EQ(platform::ProgramFolder().string(), TESTS_BIN_DIR);
 }
 
 }  // namespace
