@@ -37,6 +37,7 @@ SecondScreen::SecondScreen(Session& session, QWidget* parent)
     : QMainWindow(parent), session_(session), main_(*session.mainScreen) {
   BuildWindow();
   viewport_->installEventFilter(this);
+  content_->installEventFilter(this);
   ConnectHandlers();
   ConnectValidation();
   session_.userScreen = this;
@@ -295,7 +296,8 @@ void SecondScreen::Timer_Timer() {
 void SecondScreen::VScroll1_Change() { content_->move(0, -VScroll1->value()); }
 
 void SecondScreen::UpdateScrollRange() {
-  content_->resize(viewport_->width(), content_->sizeHint().height());
+  // Never narrower than the captions need: a clipped caption reads wrong.
+  content_->resize(std::max(viewport_->width(), content_->sizeHint().width()), content_->sizeHint().height());
   const int hidden = std::max(0, content_->height() - viewport_->height());
   VScroll1->setRange(0, hidden);
   VScroll1->setPageStep(std::max(1, viewport_->height()));
@@ -303,8 +305,19 @@ void SecondScreen::UpdateScrollRange() {
   VScroll1_Change();
 }
 
+void SecondScreen::FitToContent() {
+  const int wanted = content_->sizeHint().width() + VScroll1->sizeHint().width();
+  if (width() < wanted) resize(wanted, height());
+  UpdateScrollRange();
+}
+
 bool SecondScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == viewport_ && event->type() == QEvent::Resize) UpdateScrollRange();
+  // Texts set by a read, and the fonts that the window system settles after
+  // the first show, may widen the frames.
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+    QMetaObject::invokeMethod(this, &SecondScreen::FitToContent, Qt::QueuedConnection);
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -51,6 +51,8 @@ class SecondScreen : public QMainWindow {
   // the maintenance screen shows them.
   void CopieCalibration();
   void AfficheUnites();
+  // Widens the window to what its frames need.
+  void FitToContent();
 
   // --- Output parameters ---
   QGroupBox* FrameOutput = nullptr;
