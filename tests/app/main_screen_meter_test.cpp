@@ -226,8 +226,13 @@ TEST_F(MaintenanceMeter, ContinuousReadingFollowsTheLiveValues) {
   EXPECT_NE(s.Text1[8]->text(), output);
   // The threshold of the band the meter measures in is one of the three.
   EXPECT_TRUE(s.Text1[18]->text() == "50" || s.Text1[18]->text() == "25" || s.Text1[18]->text() == "5");
-  s.LectureContinu->setChecked(false);
+  // A meter that falls silent stops the reading and leaves what was shown.
+  sim.service().setSilent(kMeter, true);
+  s.Timer_Timer();
+  EXPECT_FALSE(s.LectureContinu->isChecked());
   EXPECT_FALSE(s.Timer->isActive());
+  EXPECT_EQ(s.Text1[6]->text(), "300.00");
+  EXPECT_EQ(prompter.shown.back().text, "Missing Dorvane");
 }
 
 TEST_F(MaintenanceMeter, ACaptureSendsThePointAndThePollEndsIt) {
@@ -295,6 +300,10 @@ TEST_F(MaintenanceMeter, WriteCalibrationNeedsASizeAndAValveType) {
   ASSERT_EQ(Shown(), std::vector<std::string>{"Before calibrate you need to select a size !  "});
   EXPECT_EQ(prompter.shown[0].icon, platform::Icon::Critical);
   EXPECT_EQ(prompter.shown[0].caption, "Dorvane");
+  s.SelectEntry(s.ComboTaille[1], 1);
+  s.SelectEntry(s.ComboEquipementsUS, 0);
+  s.OutputCalibration->click();
+  EXPECT_EQ(Shown().back(), "Before calibrate you need to select a valve type !  ");
   EXPECT_TRUE(Sent().empty());
 }
 
