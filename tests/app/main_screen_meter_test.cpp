@@ -324,6 +324,26 @@ TEST_F(MaintenanceMeter, WriteCalibrationWithTheOverrideStoresTheFramesPoints) {
   EXPECT_EQ(s.ValeurCalibration[0]->text(), "12.00");  // read back afterwards
 }
 
+TEST_F(MaintenanceMeter, WriteCalibrationWithoutTheOverrideKeepsTheMetersPoints) {
+  s.Lire_Click();
+  s.SelectEntry(s.ComboEquipementsEU, 1);  // Globe DN25: 0 to 3 l/s, pulse weight 0.1 l
+  s.CheckOverride->setChecked(false);
+  s.OutputCalibration->click();
+  EXPECT_EQ(Sent("06").back(), "06 03 00 00 00 00 00 00 00");
+  const auto stored = Stored();
+  EXPECT_EQ(stored.LitFloatParams(pm::kCalibrationMax), 3.0);
+  EXPECT_EQ(stored.LitFloatParams(pm::kFlowAt20mA), 3.0);
+  EXPECT_EQ(stored.LitLongParams(pm::kPulseFactor), 33);  // 1000 / 3 x 0.1 x 1 s
+  EXPECT_EQ(stored.LitMotParams(pm::kCalibrationPoint[0]), 100);  // as the meter had them
+  EXPECT_EQ(stored.LitMotParams(pm::kCalibrationPoint[2]), 950);
+  EXPECT_EQ(stored.LitOctetParams(pm::kValveTable), 1);
+  EXPECT_EQ(stored.LitOctetParams(pm::kValveIndex), 1);
+  EXPECT_EQ(stored.LitChaineParams(pm::kTableName, pm::kTableNameLength), "VALVE-EU");
+  EXPECT_EQ(stored.LitOctetParams(pm::kMeterUnit), 2);
+  EXPECT_EQ(stored.LitChaineParams(pm::kTableComment, pm::kTableCommentLength), "Globe valve DN25, Kvs 10");
+  EXPECT_EQ(s.ComboEquipementsEU->currentIndex(), 1);  // restored by the read that follows
+}
+
 TEST_F(MaintenanceMeter, WriteCalibrationAfterAFailedReadSendsNothing) {
   s.Lire_Click();
   UseSilentMeter();
