@@ -83,6 +83,26 @@ TEST_F(MaintenanceMeter, ReadingFillsTheFieldsWithTheReadRules) {
   EXPECT_EQ(s.TChart1->series(1)->at(1), QPointF(s.ValeurHz[2]->text().toDouble(), 57));
 }
 
+TEST_F(MaintenanceMeter, TheVersionFollowsTheMinorBytesDigits) {
+  s.Lire_Click();
+  struct Case {
+    std::uint32_t id;
+    std::array<std::uint8_t, 3> version;
+    const char* text;
+    double number;
+  };
+  // A minor byte that is no pair of decimal digits has no number: the last
+  // known version stays.
+  for (const Case& c : {Case{0x3001, {1, 0, 5}, "1.05", 1.05}, Case{0x3002, {1, 10, 0}, "1.A0", 1.05},
+                        Case{0x3003, {1, 6, 4}, "1.64", 1.64}}) {
+    sim.add(c.id, c.version);
+    session.state.UsbId = static_cast<std::int32_t>(c.id);
+    s.Lire_Click();
+    EXPECT_EQ(s.Version->text(), c.text);
+    EXPECT_EQ(session.state.VersionNumerique, c.number) << c.text;
+  }
+}
+
 TEST_F(MaintenanceMeter, ANegativeDefaultOutputAndOutOfRangeSelectionsRead) {
   Store([](meter::ParameterBlock& b) {
     b.EcritMotParams(pm::kDefaultOutput, -50);
