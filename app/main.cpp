@@ -13,8 +13,8 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(app::kAppTitle);
-  // The maintenance screen hides itself and lives on; the program ends when
-  // its last window ends it.
+  // The maintenance screen stays hidden for the whole run; the program ends
+  // when the user screen ends it.
   QApplication::setQuitOnLastWindowClosed(false);
 
   app::QtPrompter prompter;

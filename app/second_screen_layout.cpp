@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/capture_screen.h"
 #include "app/second_screen.h"
 #include "app/session.h"
 
@@ -104,9 +105,7 @@ void SecondScreen::BuildMenus() {
   mnumaintenance = Named(menuBar()->addAction("Maintenance"), "mnumaintenance");
   auto* parameters = menuBar()->addMenu("Parameters");
   nmuBootLoad = Named(parameters->addAction("Update Firmware"), "nmuBootLoad");
-  // The update belongs to the firmware-update window; until it is there the
-  // item stays greyed.
-  nmuBootLoad->setEnabled(false);
+  connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
 }
 
 QWidget* SecondScreen::BuildOutput() {

@@ -17,7 +17,7 @@ packages=(
   # outside oracles for the HEX loader
   gputils srecord python3-intelhex python3
   # running the programs without a display, and looking at them
-  xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool
 )
 
 sudo_cmd=()

@@ -1,0 +1,10 @@
+# The firmware update launcher: the warning window with the user screen's
+# picture, and the update that starts the programmer.
+if(NOT TARGET dorvane_app)
+  return()
+endif()
+target_sources(dorvane_app PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/capture_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/capture_screen_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/firmware_update.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/firmware_update_command.cpp)

@@ -1,0 +1,159 @@
+#include "app/firmware_update.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "app/click_label.h"
+#include "app/firmware_update_command.h"
+#include "app/frm_calibration.h"
+#include "app/main_screen.h"
+#include "app/number_text.h"
+#include "app/second_screen.h"
+#include "app/session.h"
+#include "config/message_keys.h"
+#include "meter/factory_defaults.h"
+#include "meter/gestion_date.h"
+#include "meter/parameter_block.h"
+#include "meter/parameter_map.h"
+
+namespace app {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr const char* kHexFilter = "INHEX32 Files (*.HEX)|*.HEX";
+
+// What the defaults of a new firmware take from the maintenance screen.
+class MaintenanceDefaults : public meter::DefaultValueScreen {
+ public:
+  explicit MaintenanceDefaults(Session& session) : session_(session), main_(*session.mainScreen) {}
+  void UpdateTables() override { main_.UpdateTable_Click(); }
+  std::string NomListeUS() const override { return main_.NomListeUS->text().toStdString(); }
+  std::string CommentaireTable() const override { return session_.state.CommentaireTable; }
+  double MinCalibration() const override { return NumberOr0(main_.MinCalibration->text()); }
+  double MaxCalibration() const override { return NumberOr0(main_.MaxCalibration->text()); }
+
+ private:
+  Session& session_;
+  MainScreen& main_;
+};
+
+// The hourglass from the moment the user said Yes; the pointer the user had
+// comes back on every way out.
+class Hourglass {
+ public:
+  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~Hourglass() { Restore(); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+  void Restore() {
+    if (shown_) QApplication::restoreOverrideCursor();
+    shown_ = false;
+  }
+
+ private:
+  bool shown_ = true;
+};
+
+class FirmwareUpdate {
+ public:
+  FirmwareUpdate(Session& session, SecondScreen& user, QWidget* owner)
+      : session_(session), user_(user), owner_(owner), meter_(session.meter()), block_(session.params()) {}
+
+  bool Run() {
+    if (!Confirmed()) return false;
+    Hourglass hourglass;
+    const auto hexPath = ChooseHexFile();
+    if (!hexPath) return false;
+    {
+      // No timer tick may talk to the meter while it is being reprogrammed.
+      Session::BusyScope busy(session_);
+      user_.Lire_Click();
+      StartProgrammer(*hexPath);
+      RestoreSettings();
+    }
+    hourglass.Restore();
+    ChooseValve();
+    meter_.ResetDevice();
+    Pause(seconds(3));
+    return true;
+  }
+
+ private:
+  // Step 1.
+  bool Confirmed() {
+    const std::string question = session_.LookupMessage(config::keys::kChangeVersion) + "\r\n\r\n" +
+                                 session_.LookupMessage(config::keys::kUpdateDuration);
+    return session_.Say(question, kAppTitle, platform::Icon::Question, platform::Buttons::YesNo) ==
+           platform::Answer::Yes;
+  }
+
+  // Step 3, with the refusal of a path that the programmer's options cannot carry.
+  std::optional<std::string> ChooseHexFile() {
+    platform::FileDialog dialog;
+    dialog.caption = session_.LookupMessage(config::keys::kOpenHexFile);
+    dialog.filter = kHexFilter;
+    const auto chosen = session_.prompter().openFile(dialog);
+    if (!chosen || chosen->empty()) return std::nullopt;
+    if (const auto refusal = RefusedHexPath(*chosen)) {
+      session_.Say(session_.LookupMessage(*refusal), kAppTitle, platform::Icon::Critical);
+      return std::nullopt;
+    }
+    return chosen;
+  }
+
+  // Steps 5 to 7. The outcome is not looked at: the settings go back either way.
+  void StartProgrammer(const std::string& hexPath) {
+    const ProgrammerStart start = ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath);
+    QCoreApplication::processEvents();
+    session_.runner().runAndWait(start.program, start.arguments);
+  }
+
+  // Steps 8 to 19.
+  void RestoreSettings() {
+    Pause(seconds(4));
+    MaintenanceDefaults screen(session_);
+    meter::SetDefaultValue(session_.state.VersionNumerique, block_, screen);
+    meter::EcritDateModification(block_, session_.clock());
+    block_.EcritParams(meter_, 0);
+    Pause(seconds(1));
+    meter_.EcritEEprom(meter::pm::kFactoryRequestA, 0);
+    meter_.EcritEEprom(meter::pm::kFactoryRequestB, 0);
+    meter_.ResetDevice();
+    Pause(seconds(3));
+    Pause(seconds(2));
+    meter_.RazVolume(meter::Maintenant(session_.clock()));
+    Pause(seconds(2));
+    session_.mainScreen->LectureParams();
+    user_.LireTous();
+  }
+
+  // Step 21: the valve and size of the new firmware, without the question.
+  void ChooseValve() {
+    frmCalibration dialog(session_, user_, owner_);
+    dialog.DisplayWarning = false;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.exec();
+  }
+
+  void Pause(std::chrono::milliseconds duration) { session_.clock().pause(duration); }
+
+  Session& session_;
+  SecondScreen& user_;
+  QWidget* owner_;
+  meter::Dorvane& meter_;
+  meter::ParameterBlock& block_;
+};
+
+}  // namespace
+
+bool RunFirmwareUpdate(Session& session, SecondScreen& userScreen, QWidget* owner) {
+  return FirmwareUpdate(session, userScreen, owner).Run();
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#include "app/firmware_update_command.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kLanguage = "English";
+constexpr const char* kDeviceOptions = " ;device=dorvane;try_both;USBID=";
+
+}  // namespace
+
+std::string ProgrammerOptions(std::int32_t usbId, const std::string& hexPath) {
+  return std::string("LANGUE=") + kLanguage + kDeviceOptions + std::to_string(usbId) + ";prg=" + hexPath;
+}
+
+std::string WindowsCommandLine(const std::string& folder, std::int32_t usbId, const std::string& hexPath) {
+  return folder + "\\fwloader.exe " + ProgrammerOptions(usbId, hexPath);
+}
+
+ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int32_t usbId,
+                                   const std::string& hexPath) {
+#ifdef _WIN32
+  const char* name = "fwloader.exe";
+#else
+  const char* name = "fwloader";
+#endif
+  // Absolute, so that no program of the same name elsewhere is started instead.
+  const std::filesystem::path program = std::filesystem::absolute(folder / name);
+  return {program.string(), {ProgrammerOptions(usbId, hexPath)}};
+}
+
+std::optional<std::string> RefusedHexPath(const std::string& hexPath) {
+  if (hexPath.find(';') != std::string::npos) return std::string(kPathWithSemicolon);
+  return std::nullopt;
+}
+
+}  // namespace app

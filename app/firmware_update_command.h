@@ -1,0 +1,41 @@
+#pragma once
+// How the main program starts the firmware programmer: which file, and the
+// one text of options that fwloader reads (the device key, the run-mode
+// option, the meter's unique id and the HEX file).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The options after the program name:
+// "LANGUE=English ;device=dorvane;try_both;USBID=<id>;prg=<path>". The id is
+// the session's signed 32-bit UsbId in decimal; nothing is quoted.
+std::string ProgrammerOptions(std::int32_t usbId, const std::string& hexPath);
+
+// The whole command line as Windows hands it over:
+// "<folder>\fwloader.exe " followed by the options.
+std::string WindowsCommandLine(const std::string& folder, std::int32_t usbId, const std::string& hexPath);
+
+// The programmer named by its absolute path in the program's folder, and its
+// arguments. On Linux the options travel as one argument, so that a path
+// with blanks reaches the programmer whole.
+struct ProgrammerStart {
+  std::string program;
+  std::vector<std::string> arguments;
+};
+ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int32_t usbId,
+                                   const std::string& hexPath);
+
+// Why a chosen HEX file cannot be handed to the programmer, or nothing. The
+// programmer splits its options at ";", so a path holding one would reach it
+// cut, and it would program another file or none.
+inline constexpr const char* kPathWithSemicolon =
+    "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing "
+    "was "
+    "changed";
+std::optional<std::string> RefusedHexPath(const std::string& hexPath);
+
+}  // namespace app

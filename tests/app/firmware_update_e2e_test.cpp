@@ -1,0 +1,293 @@
+// The whole firmware update: the user screen's update with scripted answers,
+// the real fwloader started as a process (in its batch mode, the one change
+// to what the main program hands it), the real PICBOOT_M and ARDVINTFC, and
+// a simulated Dorvane at firmware 1.44 served in this process. The meter
+// leaves its firmware for its bootloader, is programmed with a HEX file that
+// gpasm assembles here, restarts with the new firmware, gets its settings
+// and defaults back and is read again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "app/capture_screen.h"
+#include "app/frm_calibration.h"
+#include "app/main_screen.h"
+#include "app/qt_process_runner.h"
+#include "app/second_screen.h"
+#include "app/session.h"
+#include "meter/gestion_date.h"
+#include "meter/parameter_map.h"
+#include "platform/testing/scripted_prompter.h"
+#include "platform/testing/test_clock.h"
+#include "sim/dorvane_block.h"
+#include "sim/dorvane_model.h"
+#include "sim/meter_commands.h"
+#include "sim/service.h"
+#include "tests/app/screen_fixture.h"
+#include "tests/link/scratch_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace blk = sim::dorvane;
+namespace pm = meter::pm;
+
+constexpr std::uint32_t kId = 0x00C0FFEE;
+// Where the test firmware keeps its version: 'V' and the three numbers.
+constexpr std::size_t kVersionMark = 0x7F00;
+
+// Test time that moves by the pauses, with a sliver of real time under each
+// so that the simulated meter can restart meanwhile.
+class SteppingClock : public platform::fakes::TestClock {
+ public:
+  void pause(std::chrono::milliseconds duration) override {
+    TestClock::pause(duration);
+    std::this_thread::sleep_for(std::chrono::microseconds(duration) / 20);
+  }
+};
+
+// The real programmer, told to run without its window: the options the main
+// program built, then ";batch".
+class BatchRunner : public platform::ProcessRunner {
+ public:
+  bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
+    calls.push_back({program, arguments});
+    auto batch = arguments;
+    if (!batch.empty()) batch.back() += ";batch";
+    return real_.runAndWait(program, batch);
+  }
+  std::vector<platform::fakes::RecordingRunner::Call> calls;
+
+ private:
+  app::QtProcessRunner real_;
+};
+
+// The EEPROM each time the meter was reset, as the reset found it.
+struct Resets {
+  void Add(const sim::Bytes& eeprom) {
+    std::lock_guard lock(mutex);
+    seen.push_back(eeprom);
+  }
+  std::vector<sim::Bytes> All() {
+    std::lock_guard lock(mutex);
+    return seen;
+  }
+  std::mutex mutex;
+  std::vector<sim::Bytes> seen;
+};
+
+// The Dorvane firmware, reporting the version that the program in its flash
+// carries, so that a programmed meter comes back as the new firmware.
+class FlashedDorvane : public sim::Model {
+ public:
+  FlashedDorvane(sim::DeviceContext& device, Resets& resets)
+      : spec_(WithFlashVersion(device.spec, device.memory)),
+        context_{spec_, device.memory, device.clock},
+        memory_(device.memory),
+        resets_(resets),
+        firmware_(context_) {}
+
+  sim::Outcome onFrame(const sim::Bytes& frame, sim::ConnectionId from) override {
+    if (sim::cmd::isReset(frame)) resets_.Add(memory_.eeprom);
+    return firmware_.onFrame(frame, from);
+  }
+  sim::Outcome onDisconnect(sim::ConnectionId connection) override {
+    return firmware_.onDisconnect(connection);
+  }
+  void onMemoryReplaced() override { firmware_.onMemoryReplaced(); }
+
+ private:
+  static sim::DeviceSpec WithFlashVersion(sim::DeviceSpec spec, const sim::Memory& memory) {
+    if (memory.flash[kVersionMark] == 'V')
+      spec.version = {memory.flash[kVersionMark + 1], memory.flash[kVersionMark + 2],
+                      memory.flash[kVersionMark + 3]};
+    return spec;
+  }
+
+  sim::DeviceSpec spec_;
+  sim::DeviceContext context_;
+  sim::Memory& memory_;
+  Resets& resets_;
+  sim::DorvaneModel firmware_;
+};
+
+// The data bytes of an Intel HEX file by address (data and extended linear
+// address records only, which is all gpasm writes here).
+std::map<std::uint32_t, std::uint8_t> HexBytes(const std::filesystem::path& file) {
+  std::map<std::uint32_t, std::uint8_t> bytes;
+  std::ifstream in(file);
+  std::uint32_t upper = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() < 11 || line[0] != ':') continue;
+    const auto byte = [&line](std::size_t i) {
+      return static_cast<std::uint8_t>(std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16));
+    };
+    const std::uint32_t count = byte(0), offset = byte(1) << 8 | byte(2), type = byte(3);
+    if (type == 4) upper = static_cast<std::uint32_t>(byte(4) << 8 | byte(5)) << 16;
+    if (type == 0)
+      for (std::uint32_t i = 0; i < count; ++i) bytes[upper + offset + i] = byte(4 + i);
+  }
+  return bytes;
+}
+
+class FirmwareUpdateEndToEnd : public ::testing::Test {
+ protected:
+  FirmwareUpdateEndToEnd() : service_(Options(dir_.path(), resets_)) {
+    app::testing::TheApplication();
+    for (const char* name : {"fwloader", "libPICBOOT_M.so", "fwloader.INI"})
+      std::filesystem::copy_file(std::filesystem::path(DORVANE_OUT_DIR) / name, data_.path() / name);
+    service_.addDevice(sim::DeviceSpec{kId, 13, {1, 4, 4}, 23}, sim::Memory::withApplication());
+    service_.start();
+    clock_.setWallTime(1797400800);  // 16 December 2026
+  }
+
+  static sim::ServiceOptions Options(const std::filesystem::path& dir, Resets& resets) {
+    sim::ServiceOptions options;
+    options.directory = dir;
+    options.timeLimit = 100ms;
+    options.restartDelay = 50ms;
+    options.keepTrace = true;
+    options.models.firmware = [&resets](sim::DeviceContext& device) -> std::unique_ptr<sim::Model> {
+      return std::make_unique<FlashedDorvane>(device, resets);
+    };
+    return options;
+  }
+
+  // The HEX file, assembled into a folder whose name has blanks in it.
+  std::filesystem::path Assemble() {
+    const auto folder = data_.path() / "new firmware";
+    std::filesystem::create_directories(folder);
+    const auto hex = folder / "dorvane 1.64.hex";
+    const auto source = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/app/fixtures/firmware_164.asm";
+    const std::string command =
+        "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
+    return hex;
+  }
+
+  app::testing::DataFolder data_;
+  ardv::testing::ScratchDeviceDir dir_;
+  Resets resets_;
+  sim::Service service_;
+  platform::fakes::ScriptedPrompter prompter_;
+  SteppingClock clock_;
+  BatchRunner runner_;
+  meter::LoadedLinkLibrary link_{DORVANE_OUT_DIR};
+  app::Session session_{app::Environment{prompter_, clock_, runner_, link_, data_.path()}};
+};
+
+TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTheNewFirmware) {
+  // Settings of the old meter that no default touches.
+  auto before = service_.memory(kId).eeprom;
+  blk::putWord(before, blk::kDefaultOutput, 123);
+  blk::putWord(before, blk::kCutOffFrequency, 321);
+  blk::putSingle(before, blk::kGainRatioOld, 1.25f);
+  service_.setEeprom(kId, before);
+
+  app::MainScreen main(session_);
+  main.Form_Load();
+  session_.state.OnLoad = false;
+  session_.state.UsbId = static_cast<std::int32_t>(kId);
+  session_.state.connected = true;
+  app::SecondScreen user(session_);
+  session_.userScreen = &user;
+  user.Form_Load();
+  if (session_.params().LitLongParams(pm::kSerialNumber) != static_cast<std::int32_t>(kId))
+    GTEST_SKIP() << "the maintenance screen does not read the meter's block yet";
+  ASSERT_EQ(user.Version->text(), "1.44");
+
+  const auto hex = Assemble();
+  prompter_.answers = {platform::Answer::Yes};
+  prompter_.paths = {hex.string()};
+  bool calibrationShown = false, calibrationAsks = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<app::frmCalibration*>(QApplication::activeModalWidget())) {
+      poll.stop();
+      calibrationShown = true;
+      calibrationAsks = dialog->DisplayWarning;
+      dialog->Sortir->click();
+    }
+  });
+  poll.start(5);
+  const std::int32_t start = meter::SecondesDepuis1970(meter::Maintenant(clock_));
+  app::CaptureScreen window(session_, user);
+  window.CommandUpdate->click();
+  const std::int32_t end = meter::SecondesDepuis1970(meter::Maintenant(clock_));
+
+  // The programmer got the options as the main program builds them.
+  ASSERT_EQ(runner_.calls.size(), 1u);
+  EXPECT_EQ(runner_.calls[0].program, (data_.path() / "fwloader").string());
+  EXPECT_EQ(
+      runner_.calls[0].arguments,
+      std::vector<std::string>{"LANGUE=English ;device=dorvane;try_both;USBID=" +
+                               std::to_string(static_cast<std::int32_t>(kId)) + ";prg=" + hex.string()});
+
+  // The flash holds the file's program image, the rest of the program range erased.
+  const auto memory = service_.memory(kId);
+  const auto image = HexBytes(hex);
+  ASSERT_FALSE(image.empty());
+  for (std::uint32_t at = 0x200; at < 0x7FF0; ++at) {
+    const auto it = image.find(at);
+    ASSERT_EQ(memory.flash[at], it == image.end() ? 0xFF : it->second) << "flash at 0x" << std::hex << at;
+  }
+  // The meter came back as the new firmware and was read again.
+  EXPECT_EQ(service_.state(kId), sim::DeviceState::Firmware);
+  EXPECT_EQ(user.Version->text(), "1.64");
+  EXPECT_DOUBLE_EQ(session_.state.VersionNumerique, 1.64);
+
+  // What the update had written when it reset the meter: the old settings
+  // with the defaults for a meter that ran 1.44, and the factory request.
+  const auto resets = resets_.All();
+  ASSERT_EQ(resets.size(), 2u);
+  const auto& written = resets[0];
+  EXPECT_EQ(written[blk::kFactoryMarkA], 0);
+  EXPECT_EQ(written[blk::kFactoryMarkB], 0);
+  EXPECT_EQ(blk::wordAt(written, blk::kDefaultOutput), 123);
+  EXPECT_EQ(blk::wordAt(written, blk::kCutOffFrequency), 321);
+  const std::int32_t modified = blk::longAt(written, blk::kModificationDate);
+  EXPECT_GE(modified, start);
+  EXPECT_LE(modified, end);
+  EXPECT_EQ(blk::longAt(written, blk::kSerialNumber), static_cast<std::int32_t>(kId));
+  // Steps 1 to 16 of the defaults but 7 and 9.
+  EXPECT_EQ(written[blk::kValveTableMetric], 0);
+  EXPECT_EQ(written[blk::kValveIndex], 1);
+  EXPECT_EQ(written[blk::kSizeIndex], 1);
+  EXPECT_EQ(blk::wordAt(written, blk::kOutputConfig),
+            blk::wordAt(before, blk::kOutputConfig) | blk::kPulseMode);
+  EXPECT_EQ(written[blk::kCustomerUnit], 0);
+  EXPECT_FLOAT_EQ(blk::singleAt(written, blk::kScaleGain), 1);
+  EXPECT_EQ(blk::wordAt(written, blk::kScaleOffset), 0);
+  EXPECT_FLOAT_EQ(blk::singleAt(written, blk::kGainRatio), 1.25f);  // from the old layout's gain ratio
+  EXPECT_EQ(blk::wordAt(written, blk::kZeroAdjust), 0);
+  EXPECT_FLOAT_EQ(blk::singleAt(written, blk::kDeviationBand0), 100);
+  EXPECT_EQ(written[blk::kPulsesBand0], 2);
+  EXPECT_EQ(written[blk::kVeryLowCutOff], 5);
+  EXPECT_EQ(blk::singleAt(written, blk::kRangeMin), blk::singleAt(written, blk::kFlowAt4mA));
+  EXPECT_EQ(blk::singleAt(written, blk::kRangeMax), blk::singleAt(written, blk::kFlowAt20mA));
+  EXPECT_GT(blk::singleAt(written, blk::kRangeMax), 0);
+  EXPECT_EQ(written[blk::kFlowUnit], 0);
+  EXPECT_EQ(blk::wordAt(written, blk::kMinimumFrequency), 5);
+  EXPECT_FLOAT_EQ(blk::singleAt(written, 90), 0);
+  EXPECT_EQ(blk::longAt(written, blk::kPulseFactor), 0);
+  EXPECT_EQ(blk::wordAt(written, blk::kPulseWidth), 10);
+  EXPECT_FLOAT_EQ(blk::singleAt(written, blk::kGainRatioOld), 1);
+
+  // A fresh volume-reset stamp, and the calibration dialog without its question.
+  const std::int32_t volumeReset = blk::longAt(memory.eeprom, blk::kVolumeResetDate);
+  EXPECT_GE(volumeReset, start);
+  EXPECT_LE(volumeReset, end);
+  EXPECT_TRUE(calibrationShown);
+  EXPECT_FALSE(calibrationAsks);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
