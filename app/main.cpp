@@ -7,13 +7,14 @@
 #include "app/qt_prompter.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/user_screen_start.h"
 #include "config/program_folder.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(app::kAppTitle);
-  // The maintenance screen hides itself and lives on; the program ends when
-  // its last window ends it.
+  // The maintenance screen stays hidden for the whole run; the program ends
+  // when the user screen ends it.
   QApplication::setQuitOnLastWindowClosed(false);
 
   app::QtPrompter prompter;
@@ -24,6 +25,6 @@ int main(int argc, char** argv) {
   app::Session session({prompter, clock, runner, link, folder});
 
   app::MainScreen mainScreen(session);
-  app::RunStartup(session, mainScreen, {});
+  app::RunStartup(session, mainScreen, app::StartUserScreen);
   return QApplication::exec();
 }

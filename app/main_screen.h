@@ -54,9 +54,18 @@ class MainScreen : public QMainWindow {
   void LectureVariables();
   void LitSorties();
   // Writing the screen's settings; with the calibration range, the pulse
-  // output and, with Override, the frame's points in front.
-  void EcritureParams();
-  void EcritureParamsCalibration(bool Override);
+  // output and, with Override, the frame's points in front. A field whose
+  // number does not fit its parameter is marked and reported, and nothing is
+  // written: the result says whether the block went to the meter.
+  bool EcritureParams();
+  bool EcritureParamsCalibration(bool Override);
+  // EcritureParams without the sending, for a writer that adds settings of
+  // its own to the write image and sends the block once.
+  bool RemplitEcritureParams();
+  // Whether every field that EcritureParams (and, with `calibration`,
+  // EcritureParamsCalibration) takes holds a number its parameter can store;
+  // the first that does not is marked and reported.
+  bool ChampsEcrivables(bool calibration);
 
   // Calibration frame.
   bool AfficheComboTaille(bool US, bool Construit, const std::string& NomFeuille);
@@ -180,6 +189,19 @@ class MainScreen : public QMainWindow {
   void ConnectCalibration();
   void ConnectValidation();
   void FillConversionTables();
+  // Pieces of LectureParams.
+  void LitReglages();
+  void LitCalibration();
+  void LitSortieEtVersion();
+  void LitUnitesEtDates();
+  void AfficheGraphe();
+  void SelectionVanne();
+  // Pieces of EcritureParams.
+  void RemplitReglages();
+  void RemplitVanne();
+  // The write image may go to the meter: it holds this meter's block from a
+  // read that did not time out.
+  bool BlocLuDuMeter();
   void FillValveLists();
   void FillSizeLists();
   void ReportEmptySizeLists();
@@ -192,6 +214,9 @@ class MainScreen : public QMainWindow {
   Session& session_;
   QScrollArea* scroll_ = nullptr;
   bool ending_ = false;
+  // Set by a LectureParams that filled the images from the meter `luDe_`.
+  bool lu_ = false;
+  std::int32_t luDe_ = 0;
 };
 
 }  // namespace app

@@ -10,8 +10,10 @@ target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/main_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_meter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_screen_read.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_validation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_screen_write.cpp
   ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp

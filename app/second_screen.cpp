@@ -39,9 +39,21 @@ SecondScreen::SecondScreen(Session& session, QWidget* parent)
   viewport_->installEventFilter(this);
   ConnectHandlers();
   ConnectValidation();
+  session_.userScreen = this;
+  session_.handBackToUserScreen = [this] {
+    CopieCalibration();
+    AfficheUnites();
+  };
 }
 
-SecondScreen::~SecondScreen() = default;
+SecondScreen::~SecondScreen() {
+  // Destroyed by other means than "Exit": the program ends all the same.
+  Termine();
+  if (session_.userScreen == this) {
+    session_.userScreen = nullptr;
+    session_.handBackToUserScreen = {};
+  }
+}
 
 void SecondScreen::ConnectHandlers() {
   connect(Lire, &QPushButton::clicked, this, &SecondScreen::Lire_Click);

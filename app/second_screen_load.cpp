@@ -28,14 +28,11 @@ namespace app {
 void StartUserScreen(Session& session) {
   auto* screen = new SecondScreen(session);
   screen->setAttribute(Qt::WA_DeleteOnClose);
-  session.userScreen = screen;
-  session.handBackToUserScreen = [screen] {
-    screen->CopieCalibration();
-    screen->AfficheUnites();
-  };
   session.openProductionReport = [&session](QWidget* owner) { frmProduction::ShowModal(session, owner); };
-  screen->show();
+  // The device list of the start-up comes first; the screen shows once the
+  // meter is read or reported missing.
   screen->Form_Load();
+  screen->show();
 }
 
 void SecondScreen::Form_Load() {

@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QLineEdit>
-#include <QLocale>
 
 #include "app/main_screen.h"
 #include "app/number_text.h"
@@ -128,10 +126,8 @@ void SecondScreen::ResetVolume_Click() {
   if (answer != platform::Answer::Yes) return;
   StopDynamicReading();
   session_.meter().RazVolume(moment);
-  const QDateTime shown(QDate(moment.year, moment.month, moment.day),
-                        QTime(moment.hour, moment.minute, moment.second));
-  StartDate->setText(QLocale().toString(shown.date(), QLocale::ShortFormat) + " " +
-                     shown.time().toString("HH:mm:ss"));
+  // The same text as the reset date read back from the meter shows.
+  StartDate->setText(QString::fromStdString(meter::TexteDateHeure(meter::SecondesDepuis1970(moment))));
 }
 
 }  // namespace app

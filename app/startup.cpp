@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/frm_connect.h"
 #include "app/main_screen.h"
 #include "app/session.h"
 
@@ -12,9 +13,12 @@ void RunStartup(Session& session, MainScreen& mainScreen, const UserScreenStart&
   session.state.OnLoad = false;
   if (userScreen) {
     userScreen(session);
-  } else {
-    mainScreen.show();
+    return;
   }
+  // Without a user screen the maintenance screen takes its place, and with it
+  // the user screen's first steps: pick a meter, then read it.
+  mainScreen.show();
+  mainScreen.MnuConnect_Click();
 }
 
 }  // namespace app

@@ -14,7 +14,8 @@ class Session;
 using UserScreenStart = std::function<void(Session&)>;
 
 // Steps 1 to 15. With no `userScreen`, step 15 shows the maintenance screen
-// instead of hiding it.
+// instead of hiding it, opens the device list over it and reads the meter
+// picked there.
 void RunStartup(Session& session, MainScreen& mainScreen, const UserScreenStart& userScreen);
 
 }  // namespace app

@@ -5,7 +5,8 @@
 #
 # The fleet: two Dorvane meters, one with firmware 1.64 and one with 1.52
 # (below 1.61, where the user screen's output fields stay disabled), and a
-# k-Vane, which lists but is no meter. Each meter's EEPROM is kept in
+# k-Vane, which lists but is no meter. The meters' input frequencies swing
+# slowly, so that continuous reading shows the live values moving. Each meter's EEPROM is kept in
 # build/sim-state between runs, so settings written in one run are read in the
 # next; delete that folder to start from fresh meters.
 set -euo pipefail
@@ -29,7 +30,8 @@ trap stop EXIT
 trap 'exit 130' INT TERM
 
 "$bin/ardv-sim" --dir "$dir/devices" --state-dir "$state" --trace "$dir/trace.log" \
-  --device 0x1A2B:13:1.6.4 --device 0x2C3D:13:1.5.2 --device 0x80000009:18:2.0.3 </dev/null &
+  --device 0x1A2B:13:1.6.4 --device 0x2C3D:13:1.5.2 --device 0x80000009:18:2.0.3 \
+  --frequency 0x1A2B:300:200:60 --frequency 0x2C3D:150:50:90 </dev/null &
 sim_pid=$!
 
 for _ in $(seq 100); do

@@ -51,6 +51,39 @@ TEST(CalibrationDialog, OpensOnTheTableOfTheMeterAndRefusesWithoutASize) {
   EXPECT_EQ(t.Eeprom(), before);
 }
 
+TEST(CalibrationDialog, OpensOnTheMetricListsWhenNoUsValveIsChosen) {
+  UserScreenTest t;
+  t.User();
+  auto& screen = t.Screen();
+  {
+    const QSignalBlocker quiet(screen.ComboEquipementsUS);
+    screen.ComboEquipementsUS->setCurrentIndex(0);
+  }
+  app::frmCalibration dialog(t.session, t.User());
+  EXPECT_TRUE(dialog.Table[0]->isChecked());
+  EXPECT_TRUE(dialog.ComboTaille[0]->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.ComboEquipementsEU->isVisibleTo(&dialog));
+  EXPECT_FALSE(dialog.ComboEquipementsUS->isVisibleTo(&dialog));
+}
+
+TEST(CalibrationDialog, ASizeChoiceRebuildsTheValveListAndMirrorsIntoTheMaintenanceScreen) {
+  UserScreenTest t;
+  auto& screen = t.Screen();
+  app::frmCalibration dialog(t.session, t.User());
+  // The shipped US table has one 6 in valve, a butterfly.
+  const int size = dialog.ComboTaille[1]->findText("6");
+  ASSERT_GT(size, 0);
+  dialog.ComboTaille[1]->setCurrentIndex(size);
+  ASSERT_EQ(dialog.ComboEquipementsUS->count(), 2);
+  EXPECT_EQ(dialog.ComboEquipementsUS->itemText(1), "Butterfly 6 in");
+  EXPECT_EQ(screen.ComboTaille[1]->currentText(), "6");
+
+  dialog.ComboEquipementsUS->setCurrentIndex(1);
+  EXPECT_EQ(screen.ComboEquipementsUS->currentText(), "Butterfly 6 in");
+  EXPECT_EQ(screen.ComboEquipementsEU->currentIndex(), 0);
+  EXPECT_EQ(screen.MaxCalibration->text(), "1600");  // the row loaded into the frame
+}
+
 TEST(CalibrationDialog, NoToTheConfirmationWritesNothing) {
   UserScreenTest t;
   auto& user = t.User();
@@ -102,7 +135,7 @@ TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
   EXPECT_EQ(t.prompter.dialogs.back().defaultName, target.string());
   EXPECT_EQ(t.prompter.dialogs.back().filter, "Log Files (*.LOG)|*.LOG");
   const std::string first = ReadAll(target);
-  EXPECT_EQ(first.substr(0, 49), " \r\n------------------------------------------\r\n");
+  EXPECT_EQ(first.substr(0, 47), " \r\n------------------------------------------\r\n");
   EXPECT_NE(first.find("N\xB0 de Commande A-77\r\n\r\nbench test\r\nline 2\r\n"), std::string::npos);
   EXPECT_NE(first.find("\r\nOutput Parameters\r\n\r\nUnits : USgal/min\r\n"), std::string::npos);
   EXPECT_NE(first.find("Pulse Mode on Serial Output : "), std::string::npos);

@@ -1,12 +1,16 @@
 // The device list against simulated meters: the lines, the pick, "Cancel",
 // "View All" and the session state each way of leaving leaves.
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/frm_connect.h"
+#include "app/startup.h"
 #include "tests/app/screen_fixture.h"
 
 namespace {
@@ -94,6 +98,33 @@ TEST_F(DeviceListWindow, TheCloseBoxKeepsWhatTheScanLeft) {
   EXPECT_TRUE(session.state.TimeOut);  // the silent meter was probed last
   EXPECT_EQ(session.state.UsbId, kSilent);
   EXPECT_FALSE(session.state.connected);
+}
+
+// Start-up without a user screen: the maintenance screen is shown, the device
+// list opens over it, and the meter picked there is read.
+TEST_F(DeviceListWindow, StartUpShowsTheListAndReadsThePickedMeter) {
+  int ticks = 0;
+  QTimer picker;
+  picker.setInterval(5);
+  QObject::connect(&picker, &QTimer::timeout, [&ticks] {
+    auto* list = qobject_cast<app::frmConnect*>(QApplication::activeModalWidget());
+    if (list == nullptr) return;
+    if (++ticks > 1000) list->reject();  // no line ever came: end the test, not the run
+    if (list->loading() || list->Listeeline->count() == 0) return;
+    list->Listeeline->setCurrentRow(0);
+    list->Listeeline_Click();
+  });
+  picker.start();
+  app::MainScreen screen(session);
+  app::RunStartup(session, screen, {});
+  picker.stop();
+  EXPECT_TRUE(screen.isVisible());
+  EXPECT_FALSE(session.state.OnLoad);
+  EXPECT_EQ(session.state.UsbId, kMeter);
+  EXPECT_TRUE(session.state.connected);
+  EXPECT_EQ(screen.Version->text(), "1.61");
+  EXPECT_FALSE(screen.Text1[6]->text().isEmpty());  // the live values were read too
+  EXPECT_TRUE(prompter.shown.empty());
 }
 
 }  // namespace

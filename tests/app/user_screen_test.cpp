@@ -62,6 +62,34 @@ TEST(UserScreen, Firmware161ShowsTheStoredFlowsAndTheZeroAdjustRoundTrips) {
   EXPECT_EQ(user.ZeroAdjustOffset->text(), "0.99");
 }
 
+TEST(UserScreen, AZeroAdjustOfMinus20mAIsWrittenAsMinus1250) {
+  UserScreenTest t;
+  auto& user = t.User();
+  user.ZeroAdjustOffset->setText("-20");
+  Write(t);
+  EXPECT_EQ(blk::wordAt(t.Eeprom(), blk::kZeroAdjust), -1250);
+  EXPECT_EQ(user.ZeroAdjustOffset->text(), "-20.00");
+}
+
+TEST(UserScreen, BelowFirmware161AGainRatioOf0ShowsAs1) {
+  UserScreenTest t({1, 6, 0});
+  t.ChangeEeprom([](sim::Bytes& e) { blk::putSingle(e, blk::kGainRatioOld, 0); });
+  EXPECT_EQ(t.User().LocalCoef->text(), "1");
+}
+
+TEST(UserScreen, PulseFieldsAreCheckedOnlyInPulseMode) {
+  UserScreenTest t;
+  auto& user = t.User();
+  user.CheckPulseMode->setChecked(false);
+  user.VolumePulseWidth->setText("0");
+  EXPECT_TRUE(user.message->text().isEmpty());
+  EXPECT_TRUE(user.VolumePulseWidth->toolTip().isEmpty());
+  user.CheckPulseMode->setChecked(true);
+  user.VolumePulseWidth->setText("501");
+  EXPECT_FALSE(user.message->text().isEmpty());
+  EXPECT_FALSE(user.VolumePulseWidth->toolTip().isEmpty());
+}
+
 TEST(UserScreen, OutputScaleFromTheFlowsAt4And20mA) {
   struct Case {
     const char* q4;

@@ -1,0 +1,247 @@
+// Reading the meter into the maintenance screen: the whole parameter block
+// spread over the fields, the chart and the valve selection, then the live
+// values and the output current.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/calibration_chart.h"
+#include "app/click_label.h"
+#include "app/combo_list.h"
+#include "app/main_screen.h"
+#include "app/number_text.h"
+#include "app/session.h"
+#include "meter/firmware_version.h"
+#include "meter/gestion_date.h"
+#include "meter/maintenance_values.h"
+#include "meter/parameter_map.h"
+#include "meter/units.h"
+#include "meter/user_settings.h"
+
+namespace app {
+namespace {
+
+namespace pm = meter::pm;
+
+void SetText(QLineEdit* box, const QString& text) { box->setText(text); }
+QString Whole(int value) { return GeneralText(static_cast<double>(value)); }
+void SetText(QLabel* label, const QString& text) { label->setText(text); }
+
+// Restores a session flag when the scope ends, however it ends.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), before_(flag) { flag_ = value; }
+  ~FlagScope() { flag_ = before_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool before_;
+};
+
+const QColor kGreen(0, 255, 0);
+const QColor kWhite(255, 255, 255);
+
+void Background(QLineEdit* box, const QColor& colour) {
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, colour);
+  box->setPalette(palette);
+}
+
+}  // namespace
+
+// The conversion tables are built once, the first time they are asked for;
+// asking here keeps that cost out of the first reading.
+void MainScreen::FillConversionTables() {
+  meter::CoefsDebit();
+  meter::CoefsVolume();
+}
+
+void MainScreen::LectureParams() {
+  auto& state = session_.state;
+  auto& block = session_.params();
+  block.LitParams(session_.meter());
+  lu_ = !state.TimeOut;
+  luDe_ = state.UsbId;
+  if (state.TimeOut) return;
+  // The meter's values are being put into the screen: the valve-type lists
+  // must not take the program's selections for a technician's choice (which
+  // would replace the meter's flow unit by the valve's).
+  FlagScope loading(state.OnLoad, true);
+  LitReglages();
+  LitCalibration();
+  LitSortieEtVersion();
+  LitUnitesEtDates();
+  // From here on a failing step is skipped.
+  try {
+    AfficheGraphe();
+  } catch (...) {
+  }
+  try {
+    SelectionVanne();
+  } catch (...) {
+  }
+}
+
+// Steps 2 to 6 and 10 to 17: cut-offs, bands, filter and output settings.
+void MainScreen::LitReglages() {
+  const auto& block = session_.params();
+  SetText(CoupureTresBasse, Whole(block.LitOctetParams(pm::kVeryLowCutOff)));
+  SetText(CoupureBasse, Whole(block.LitOctetParams(pm::kLowCutOff)));
+  SetText(CoupureHaute, Whole(block.LitOctetParams(pm::kHighCutOff)));
+  SetText(Text1[11], Whole(block.LitMotParams(pm::kMinInputFrequency)));
+  const int gains[] = {pm::kLowGain, pm::kLowOffset, pm::kHighGain, pm::kHighOffset};
+  for (int i = 0; i < 4; ++i) SetText(Text1[i], PatternText(block.LitFloatParams(gains[i]), 2));
+  for (std::size_t i = 0; i < 5; ++i) {
+    SeuilsEcartType[i] = static_cast<float>(block.LitFloatParams(pm::kStdDevThresholds[i]));
+    SeuilsImpulsions[i] = block.LitOctetParams(pm::kPulseNumbers[i]);
+  }
+  FiltreIIR = static_cast<std::int16_t>(meter::ZeroOutside(block.LitMotParams(pm::kIirFilter), 0, meter::kIirFilterMax));
+  DeltaSortieMax = meter::M_Vers_Ma(meter::ZeroOutside(block.LitMotParams(pm::kMaxOutputDelta), 0,
+                                                       meter::kMaxOutputDeltaMax), 0);
+  SortieDefaut = meter::M_Vers_Ma(std::min(block.LitMotParams(pm::kDefaultOutput), meter::kDefaultOutputMax), 1);
+  TempoSortieDefaut = static_cast<std::int16_t>(
+      meter::ZeroOutside(block.LitMotParams(pm::kDefaultOutputDelay), 0, meter::kDefaultOutputDelayMax));
+
+  const int thresholdBoxes[] = {4, 16, 17, 22, 25};
+  const int pulseBoxes[] = {13, 14, 15, 23, 24};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SetText(Text1[thresholdBoxes[i]], GeneralText(SeuilsEcartType[i]));
+  }
+  SetText(Text1[5], Whole(FiltreIIR));
+  for (std::size_t i = 0; i < 5; ++i) {
+    SetText(Text1[pulseBoxes[i]], Whole(SeuilsImpulsions[i]));
+  }
+  SetText(Text1[10], GeneralText(DeltaSortieMax));
+  SetText(Text1[20], GeneralText(SortieDefaut));
+  SetText(Text1[12], Whole(TempoSortieDefaut));
+  SetText(Text1[19], PatternText(block.LitMotParams(pm::kCutOffFrequency), 0));
+  SetText(Text1[21], PatternText(block.LitFloatParams(pm::kLowPassFactor), 1));
+}
+
+// Steps 7 to 9: the range, then the points on its scale and their frequencies.
+void MainScreen::LitCalibration() {
+  const auto& block = session_.params();
+  CalibrationMin = static_cast<float>(block.LitFloatParams(pm::kCalibrationMin));
+  CalibrationMax = static_cast<float>(block.LitFloatParams(pm::kCalibrationMax));
+  SetText(MaxCalibration, PatternText(CalibrationMax, 2));
+  SetText(MinCalibration, PatternText(CalibrationMin, 2));
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float points = static_cast<float>(block.LitMotParams(pm::kCalibrationPoint[i]));
+    SetText(ValeurCalibration[i], PatternText(meter::Pts2Units(points, CalibrationMax, CalibrationMin), 2));
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    SetText(ValeurHz[i], PatternText(block.LitFloatParams(pm::kCalibrationFrequency[i]), 2));
+  }
+}
+
+// Steps 11, 18 and 19: serial number, output configuration, firmware version.
+void MainScreen::LitSortieEtVersion() {
+  const auto& block = session_.params();
+  const QString serial = QString::number(block.LitLongParams(pm::kSerialNumber));
+  SetText(NumeroSerie, serial);
+  SetText(ValeurNumeroSerie, serial);
+  ConfigSortie = static_cast<std::int16_t>(block.LitMotParams(pm::kOutputConfig));
+  CheckOutput->setChecked((ConfigSortie & pm::kOutputConfigCurrentBit) == 0);
+  SetText(Version, QString::fromStdString(meter::VersionTexte(block)));
+  // A minor byte that is no pair of decimal digits gives no number; the last
+  // known version stays.
+  if (const auto version = meter::VersionNumerique(block)) session_.state.VersionNumerique = *version;
+}
+
+// Steps 20 to 22: the flow units, the table comment, the two dates.
+void MainScreen::LitUnitesEtDates() {
+  auto& state = session_.state;
+  const auto& block = session_.params();
+  state.Code_Unite = block.LitOctetParams(pm::kMeterUnit);
+  state.Code_Unite_Second = block.LitOctetParams(pm::kCustomerUnit);
+  // Every position of the unit list is a unit the conversions know.
+  if (state.Code_Unite < ComboUnites->count() && state.Code_Unite < meter::kFlowUnitCount) {
+    SelectEntry(ComboUnites, state.Code_Unite);
+  } else {
+    SelectEntry(ComboUnites, 0);
+    state.Code_Unite_Second = 0;
+  }
+  state.CommentaireTable = block.LitChaineParams(pm::kTableComment, pm::kTableCommentLength);
+  FrameCalibration->setTitle(QString::fromStdString("Calibration : " + state.CommentaireTable));
+  const auto stamp = [](const std::array<std::uint8_t, 4>& bytes) {
+    return meter::TexteDateHeure(static_cast<double>(meter::LongDepuisOctets(bytes)));
+  };
+  SetText(DateProgrammation, QString::fromStdString(stamp(meter::LitDateModification(block))));
+  state.DateRazVolume = stamp(meter::LitDateRazVolume(block));
+}
+
+// Step 24: the curve through the three points, on the range just read.
+void MainScreen::AfficheGraphe() {
+  TChart1->SetVerticalAxis(CalibrationMin, CalibrationMax, ComboUnites->currentText(), true);
+  TChart1->SetHorizontalAxis(NumberOr0(ValeurHz[0]->text()), NumberOr0(ValeurHz[2]->text()));
+  TChart1->Clear(0);
+  TChart1->Clear(1);
+  auto point = [this](int series, int k) {
+    TChart1->AddPoint(series, NumberOr0(ValeurHz[k]->text()), NumberOr0(ValeurCalibration[k]->text()), kGreen);
+  };
+  point(0, 0);
+  point(0, 1);
+  point(1, 1);
+  point(1, 2);
+}
+
+// Step 25: the table, size and valve type stored in the meter.
+void MainScreen::SelectionVanne() {
+  auto& state = session_.state;
+  const auto& block = session_.params();
+  const bool US = block.LitOctetParams(pm::kValveTable) == 0;
+  QComboBox* valves = US ? ComboEquipementsUS : ComboEquipementsEU;
+  QComboBox* sizes = ComboTaille[TableIndex(US)];
+  ClickLabel* name = US ? NomListeUS : NomListeEU;
+  IndexVanne = block.LitOctetParams(pm::kValveIndex);
+  SelectEntry(US ? ComboEquipementsEU : ComboEquipementsUS, 0);
+  name->setText(QString::fromStdString(block.LitChaineParams(pm::kTableName, pm::kTableNameLength)));
+  const std::string table = name->text().toStdString();
+  if (!AfficheComboTaille(US, true, table)) return;
+  const int size = block.LitOctetParams(pm::kSizeIndex);
+  SelectEntry(sizes, 0);
+  sizes->setProperty("Tag", "1");
+  SelectEntry(sizes, size <= sizes->count() - 1 ? size : 0);
+  sizes->setProperty("Tag", "0");
+  ComboList list(valves);
+  session_.tables().DonneListeEquipements(US, true, list, table, SelectedText(sizes));
+  if (IndexVanne > valves->count() - 1) return;
+  FlagScope loading(state.OnLoad, true);
+  SelectEntry(valves, IndexVanne);
+}
+
+void MainScreen::LectureVariables() {
+  auto& block = session_.params();
+  block.LitVariables(session_.meter());
+  // A meter that stopped answering gives zeros, not measurements.
+  if (session_.state.TimeOut) return;
+  FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
+  EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
+  SetText(Text1[6], PatternText(FrequenceMoyenne, 2));
+  SetText(Text1[7], PatternText(EcartType, 2));
+  const auto variable = [&block](int index) { return block.VariablesLues[static_cast<std::size_t>(index)]; };
+  SetText(Text1[9], Whole(variable(meter::live::kPulseCount)));
+  const int band = variable(meter::live::kBand);
+  const int bandBoxes[] = {4, 16, 17};
+  if (band >= 0 && band <= 2) SetText(Text1[18], Text1[bandBoxes[band]]->text());
+  const bool low = variable(meter::live::kCurveSegment) == 0;
+  for (int i : {0, 1}) Background(Text1[i], low ? kGreen : kWhite);
+  for (int i : {2, 3}) Background(Text1[i], low ? kWhite : kGreen);
+}
+
+void MainScreen::LitSorties() {
+  try {
+    const int points = meter::LitPointsSortie(session_.meter());
+    if (session_.state.TimeOut) return;
+    const auto current = meter::OutputCurrent(points);
+    SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
+  } catch (...) {
+    // The output current is a courtesy; the box keeps its previous text.
+  }
+}
+
+}  // namespace app

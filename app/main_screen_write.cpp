@@ -1,0 +1,263 @@
+// Writing the maintenance screen's settings to the meter: the common writer,
+// the calibration writer in front of it, "Write Parameters", the serial
+// number and the factory values.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/click_label.h"
+#include "app/main_screen.h"
+#include "app/number_text.h"
+#include "app/session.h"
+#include "config/message_keys.h"
+#include "meter/factory_defaults.h"
+#include "meter/gestion_date.h"
+#include "meter/maintenance_values.h"
+#include "meter/parameter_map.h"
+#include "meter/rounding.h"
+#include "meter/units.h"
+#include "meter/user_settings.h"
+
+namespace app {
+namespace {
+
+namespace pm = meter::pm;
+
+// Message keys of the writes that the program refuses before sending anything.
+constexpr const char* kValueDoesNotFit = "This value cannot be stored in the meter, nothing was written";
+constexpr const char* kReadBeforeWriting = "Read the meter first: nothing was written";
+// The serial-number frame's own texts, shown as they stand.
+constexpr const char* kSerialNotValid = "Le n° de série n'est pas valide";
+constexpr const char* kSerialTooLarge = "Le n° de série est trop grand (> 32 bits)";
+
+class HourGlass {
+ public:
+  HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~HourGlass() { QApplication::restoreOverrideCursor(); }
+  HourGlass(const HourGlass&) = delete;
+  HourGlass& operator=(const HourGlass&) = delete;
+};
+
+double Number(const QLineEdit* box) { return NumberOr0(box->text()); }
+
+// The fields of a write with the test of the parameter each one goes to.
+struct Field {
+  QLineEdit* box;
+  bool (*fits)(double);
+};
+
+bool FitsDelta(double milliamperes) { return meter::FitsMilliamperes(milliamperes, 0); }
+bool FitsOutput(double milliamperes) { return meter::FitsMilliamperes(milliamperes, 1); }
+
+}  // namespace
+
+bool MainScreen::ChampsEcrivables(bool calibration) {
+  std::vector<Field> fields = {
+      {Text1[4], meter::FitsSingle},     {Text1[16], meter::FitsSingle},  {Text1[17], meter::FitsSingle},
+      {Text1[22], meter::FitsSingle},    {Text1[25], meter::FitsSingle},  {Text1[5], meter::FitsInteger},
+      {Text1[10], FitsDelta},            {Text1[20], FitsOutput},   {Text1[12], meter::FitsInteger},
+      {Text1[13], meter::FitsByte},      {Text1[14], meter::FitsByte},    {Text1[15], meter::FitsByte},
+      {Text1[23], meter::FitsByte},      {Text1[24], meter::FitsByte},    {Text1[19], meter::FitsInteger},
+      {Text1[21], meter::FitsSingle},    {CoupureTresBasse, meter::FitsByte}, {CoupureBasse, meter::FitsByte},
+      {CoupureHaute, meter::FitsByte},   {Text1[11], meter::FitsWord},
+  };
+  if (calibration) {
+    for (QLineEdit* box : {MinCalibration, MaxCalibration, VolumeWeight}) fields.push_back({box, meter::FitsSingle});
+    fields.push_back({VolumePulseWidth, meter::FitsWord});
+    if (CheckOverride->isChecked()) {
+      for (QLineEdit* box : ValeurCalibration) fields.push_back({box, meter::FitsSingle});
+      for (QLineEdit* box : ValeurHz) fields.push_back({box, meter::FitsSingle});
+    }
+  }
+  for (const Field& field : fields) {
+    const std::optional<double> number = NumberIn(field.box->text());
+    if (number && field.fits(*number)) continue;
+    const QString message = QString::fromStdString(session_.LookupMessage(kValueDoesNotFit));
+    QPalette palette = field.box->palette();
+    palette.setColor(QPalette::Base, QColor(250, 100, 100));
+    field.box->setPalette(palette);
+    field.box->setToolTip(message);
+    Message->setText(message);
+    if (field.box->isVisible()) field.box->setFocus();
+    session_.Say(message.toStdString(), kAppTitle, platform::Icon::Warning);
+    return false;
+  }
+  return true;
+}
+
+bool MainScreen::EcritureParams() {
+  if (!RemplitEcritureParams()) return false;
+  session_.params().EcritParams(session_.meter(), 0);
+  return true;
+}
+
+bool MainScreen::RemplitEcritureParams() {
+  if (!ChampsEcrivables(false)) return false;
+  RemplitReglages();
+  RemplitVanne();
+  return true;
+}
+
+// Steps 1 to 12: the settings of the Parameters and Output frames.
+void MainScreen::RemplitReglages() {
+  auto& block = session_.params();
+  auto& state = session_.state;
+  const int thresholdBoxes[] = {4, 16, 17, 22, 25};
+  const int pulseBoxes[] = {13, 14, 15, 23, 24};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SeuilsEcartType[i] = static_cast<float>(Number(Text1[thresholdBoxes[i]]));
+    SeuilsImpulsions[i] = static_cast<std::int16_t>(meter::RoundHalfEven(Number(Text1[pulseBoxes[i]])));
+  }
+  FiltreIIR = static_cast<std::int16_t>(meter::RoundHalfEven(Number(Text1[5])));
+  DeltaSortieMax = Number(Text1[10]);
+  SortieDefaut = Number(Text1[20]);
+  TempoSortieDefaut = static_cast<std::int16_t>(meter::RoundHalfEven(Number(Text1[12])));
+  const double cutOffFrequency = meter::RoundHalfEven(Number(Text1[19]));
+  const float lowPass = static_cast<float>(Number(Text1[21]));
+  state.Code_Unite = static_cast<std::uint8_t>(std::max(ComboUnites->currentIndex(), 0));
+
+  auto byte = [&block](int index, const QLineEdit* box) {
+    block.EcritOctetParams(index, static_cast<int>(meter::RoundHalfEven(Number(box))));
+  };
+  byte(pm::kVeryLowCutOff, CoupureTresBasse);
+  byte(pm::kLowCutOff, CoupureBasse);
+  byte(pm::kHighCutOff, CoupureHaute);
+  block.EcritMotParams(pm::kMinInputFrequency, Number(Text1[11]));
+  block.EcritOctetParams(pm::kMeterUnit, state.Code_Unite);
+  block.EcritOctetParams(pm::kCustomerUnit, state.Code_Unite_Second & 0xFF);
+  ConfigSortie = static_cast<std::int16_t>(block.LitMotParams(pm::kOutputConfig));
+  if (CheckOutput->isChecked()) {
+    ConfigSortie = static_cast<std::int16_t>(ConfigSortie & 253);
+  } else {
+    ConfigSortie = static_cast<std::int16_t>((ConfigSortie & 0xFF) | pm::kOutputConfigCurrentBit);
+  }
+  block.EcritMotParams(pm::kOutputConfig, ConfigSortie);
+  block.EcritMotParams(pm::kCutOffFrequency, cutOffFrequency);
+  block.EcritFloatParams(pm::kLowPassFactor, lowPass);
+  for (std::size_t i = 0; i < 5; ++i) block.EcritFloatParams(pm::kStdDevThresholds[i], SeuilsEcartType[i]);
+  block.EcritMotParams(pm::kIirFilter, FiltreIIR);
+  for (std::size_t i = 0; i < 5; ++i) block.EcritOctetParams(pm::kPulseNumbers[i], SeuilsImpulsions[i]);
+  block.EcritMotParams(pm::kMaxOutputDelta, meter::Ma_Vers_M(DeltaSortieMax, 0));
+  block.EcritMotParams(pm::kDefaultOutput, meter::Ma_Vers_M(SortieDefaut, 1));
+  block.EcritMotParams(pm::kDefaultOutputDelay, TempoSortieDefaut);
+}
+
+// Steps 13 and 14: the valve table, size and type, with the table's name and comment.
+void MainScreen::RemplitVanne() {
+  auto& block = session_.params();
+  const bool US = ComboEquipementsUS->currentIndex() > 0;
+  QComboBox* sizes = ComboTaille[TableIndex(US)];
+  QComboBox* valves = US ? ComboEquipementsUS : ComboEquipementsEU;
+  const auto position = [](const QComboBox* list) { return std::clamp(list->currentIndex(), 0, 255); };
+  block.EcritOctetParams(pm::kSizeIndex, position(sizes));
+  block.EcritOctetParams(pm::kValveTable, US ? 0 : 1);
+  block.EcritOctetParams(pm::kValveIndex, position(valves));
+  const std::string table = (US ? NomListeUS : NomListeEU)->text().toStdString();
+  block.EcritChaineParams(pm::kTableName, pm::kTableNameLength, table);
+  block.EcritChaineParams(pm::kTableComment, pm::kTableCommentLength, session_.state.CommentaireTable);
+}
+
+bool MainScreen::EcritureParamsCalibration(bool Override) {
+  if (!ChampsEcrivables(true)) return false;
+  auto& block = session_.params();
+  CalibrationMin = static_cast<float>(Number(MinCalibration));
+  CalibrationMax = static_cast<float>(Number(MaxCalibration));
+  const auto coefficient = [this] {
+    const int unit = ComboUnites->currentIndex();
+    return unit >= 0 && unit < ComboCoef->count() ? NumberOr0(ComboCoef->itemText(unit)) : 0.0;
+  };
+  const std::optional<std::int32_t> factor =
+      meter::PulseOutputFactor(Number(VolumeWeight), coefficient(), CalibrationMin, CalibrationMax);
+  std::vector<double> points;
+  for (QLineEdit* box : ValeurCalibration) {
+    points.push_back(meter::Units2Pts(static_cast<float>(Number(box)), CalibrationMax, CalibrationMin));
+  }
+  const bool pointsFit =
+      !Override || std::all_of(points.begin(), points.end(), [](double p) { return meter::FitsWord(p); });
+  if (!factor || !pointsFit) {
+    session_.Say(session_.LookupMessage(kValueDoesNotFit), kAppTitle, platform::Icon::Warning);
+    return false;
+  }
+  for (int index : {pm::kCalibrationMin, pm::kFlowAt4mA}) block.EcritFloatParams(index, CalibrationMin);
+  for (int index : {pm::kCalibrationMax, pm::kFlowAt20mA}) block.EcritFloatParams(index, CalibrationMax);
+  block.EcritLongParams(pm::kPulseFactor, *factor);
+  block.EcritMotParams(pm::kPulseWidth, Number(VolumePulseWidth));
+  if (Override) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      block.EcritMotParams(pm::kCalibrationPoint[i], points[i]);
+      block.EcritFloatParams(pm::kCalibrationFrequency[i], Number(ValeurHz[i]));
+    }
+  }
+  return EcritureParams();
+}
+
+bool MainScreen::BlocLuDuMeter() {
+  if (session_.state.TimeOut) {
+    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
+    return false;
+  }
+  if (!lu_ || luDe_ != session_.state.UsbId) {
+    session_.Say(session_.LookupMessage(kReadBeforeWriting), kAppTitle, platform::Icon::Warning);
+    return false;
+  }
+  return true;
+}
+
+void MainScreen::Ecrire_Click() {
+  Session::BusyScope busy(session_);
+  const auto answer = session_.Say(session_.LookupMessage(config::keys::kOldParametersOverwritten), "",
+                                   platform::Icon::None, platform::Buttons::OkCancel);
+  if (answer == platform::Answer::Cancel) return;
+  if (!ChampsEcrivables(false)) return;
+  {
+    HourGlass hourglass;
+    auto& block = session_.params();
+    block.LitParams(session_.meter());
+    if (!session_.state.TimeOut) {
+      meter::EcritDateModification(block, session_.clock());
+      EcritureParams();
+      session_.meter().ResetDevice();
+    }
+  }
+  if (session_.state.TimeOut) {
+    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
+    return;
+  }
+  session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
+}
+
+void MainScreen::WriteSerialNumber_Click() {
+  const std::optional<double> number = NumberIn(ValeurNumeroSerie->text());
+  if (!number) {
+    session_.Say(kSerialNotValid, kAppTitle);
+    return;
+  }
+  // Beyond the long either way the number cannot be stored; below it the
+  // meter would get a wrapped number.
+  const std::optional<std::int32_t> serial = meter::NumeroSerieDepuis(*number);
+  if (!serial) {
+    session_.Say(kSerialTooLarge, kAppTitle);
+    return;
+  }
+  Session::BusyScope busy(session_);
+  HourGlass hourglass;
+  auto& block = session_.params();
+  block.LitParams(session_.meter());
+  // After a failed read the write image holds zeros, which must not replace
+  // the meter's settings.
+  if (session_.state.TimeOut) {
+    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
+    return;
+  }
+  block.EcritLongParams(pm::kSerialNumber, *serial);
+  block.EcritParams(session_.meter(), -1);
+}
+
+void MainScreen::Raz_Click() {
+  Session::BusyScope busy(session_);
+  meter::FactoryValues(session_.meter());
+}
+
+}  // namespace app
