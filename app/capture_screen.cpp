@@ -77,6 +77,9 @@ void CaptureScreen::Form_Load() {
   // The whole window as it stands now, frame and title bar included, at its
   // current size.
   const QSize size = user_.frameGeometry().size();
+  // The screen still shows the menu that opened this window until the user
+  // screen paints the place it covered again; paint it now, before the copy.
+  user_.repaint();
   Picture1->setPixmap(GrabWindowImage(&user_, false, 0, 0, size.width(), size.height()));
   Picture1->setFixedSize(size);
 }

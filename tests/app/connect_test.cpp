@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/frm_connect.h"
 #include "app/startup.h"
 #include "tests/app/screen_fixture.h"
@@ -100,30 +102,56 @@ TEST_F(DeviceListWindow, TheCloseBoxKeepsWhatTheScanLeft) {
   EXPECT_FALSE(session.state.connected);
 }
 
+// Answers the modal device list, once its lines are there, with `answer`.
+class DeviceListAnswer {
+ public:
+  explicit DeviceListAnswer(std::function<void(app::frmConnect&)> answer) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+      auto* list = qobject_cast<app::frmConnect*>(QApplication::activeModalWidget());
+      if (list == nullptr) return;
+      if (++ticks_ > 1000) list->reject();  // no line ever came: end the test, not the run
+      if (list->loading() || list->Listeeline->count() == 0) return;
+      answer(*list);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+  int ticks_ = 0;
+};
+
 // Start-up without a user screen: the maintenance screen is shown, the device
 // list opens over it, and the meter picked there is read.
 TEST_F(DeviceListWindow, StartUpShowsTheListAndReadsThePickedMeter) {
-  int ticks = 0;
-  QTimer picker;
-  picker.setInterval(5);
-  QObject::connect(&picker, &QTimer::timeout, [&ticks] {
-    auto* list = qobject_cast<app::frmConnect*>(QApplication::activeModalWidget());
-    if (list == nullptr) return;
-    if (++ticks > 1000) list->reject();  // no line ever came: end the test, not the run
-    if (list->loading() || list->Listeeline->count() == 0) return;
-    list->Listeeline->setCurrentRow(0);
-    list->Listeeline_Click();
-  });
-  picker.start();
   app::MainScreen screen(session);
-  app::RunStartup(session, screen, {});
-  picker.stop();
+  {
+    DeviceListAnswer pick([](app::frmConnect& list) {
+      list.Listeeline->setCurrentRow(0);
+      list.Listeeline_Click();
+    });
+    app::RunStartup(session, screen, {});
+  }
   EXPECT_TRUE(screen.isVisible());
   EXPECT_FALSE(session.state.OnLoad);
   EXPECT_EQ(session.state.UsbId, kMeter);
   EXPECT_TRUE(session.state.connected);
   EXPECT_EQ(screen.Version->text(), "1.61");
   EXPECT_FALSE(screen.Text1[6]->text().isEmpty());  // the live values were read too
+  EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(DeviceListWindow, ConnectOnTheMaintenanceScreenThenCancelReadsNothing) {
+  session.state.UsbId = kMeter;
+  app::MainScreen& screen = Screen();
+  {
+    DeviceListAnswer cancel([](app::frmConnect& list) { list.ExitEtalonnage->click(); });
+    screen.MnuConnect_Click();
+  }
+  EXPECT_TRUE(session.state.TimeOut);
+  EXPECT_FALSE(session.state.connected);
+  for (const auto& frame : sim.transfers(kMeter, 'W')) EXPECT_EQ(frame.substr(0, 3), "F0 ") << frame;
   EXPECT_TRUE(prompter.shown.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -214,7 +215,8 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
       poll.stop();
       calibrationShown = true;
       calibrationAsks = dialog->DisplayWarning;
-      dialog->Sortir->click();
+      // The valve and size that the dialog proposes, written as they are.
+      dialog->Command1->click();
     }
   });
   poll.start(5);
@@ -247,7 +249,8 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   // What the update had written when it reset the meter: the old settings
   // with the defaults for a meter that ran 1.44, and the factory request.
   const auto resets = resets_.All();
-  ASSERT_EQ(resets.size(), 2u);
+  // The update's two resets and the calibration's.
+  ASSERT_EQ(resets.size(), 3u);
   const auto& written = resets[0];
   EXPECT_EQ(written[blk::kFactoryMarkA], 0);
   EXPECT_EQ(written[blk::kFactoryMarkB], 0);
@@ -287,6 +290,10 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   EXPECT_LE(volumeReset, end);
   EXPECT_TRUE(calibrationShown);
   EXPECT_FALSE(calibrationAsks);
+  // The update's question was the only one.
+  EXPECT_EQ(std::count_if(prompter_.shown.begin(), prompter_.shown.end(),
+                          [](const platform::Message& m) { return m.buttons == platform::Buttons::YesNo; }),
+            1);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -83,6 +83,26 @@ TEST_F(MaintenanceMeter, ReadingFillsTheFieldsWithTheReadRules) {
   EXPECT_EQ(s.TChart1->series(1)->at(1), QPointF(s.ValeurHz[2]->text().toDouble(), 57));
 }
 
+TEST_F(MaintenanceMeter, TheVersionFollowsTheMinorBytesDigits) {
+  s.Lire_Click();
+  struct Case {
+    std::uint32_t id;
+    std::array<std::uint8_t, 3> version;
+    const char* text;
+    double number;
+  };
+  // A minor byte that is no pair of decimal digits has no number: the last
+  // known version stays.
+  for (const Case& c : {Case{0x3001, {1, 0, 5}, "1.05", 1.05}, Case{0x3002, {1, 10, 0}, "1.A0", 1.05},
+                        Case{0x3003, {1, 6, 4}, "1.64", 1.64}}) {
+    sim.add(c.id, c.version);
+    session.state.UsbId = static_cast<std::int32_t>(c.id);
+    s.Lire_Click();
+    EXPECT_EQ(s.Version->text(), c.text);
+    EXPECT_EQ(session.state.VersionNumerique, c.number) << c.text;
+  }
+}
+
 TEST_F(MaintenanceMeter, ANegativeDefaultOutputAndOutOfRangeSelectionsRead) {
   Store([](meter::ParameterBlock& b) {
     b.EcritMotParams(pm::kDefaultOutput, -50);
@@ -226,8 +246,13 @@ TEST_F(MaintenanceMeter, ContinuousReadingFollowsTheLiveValues) {
   EXPECT_NE(s.Text1[8]->text(), output);
   // The threshold of the band the meter measures in is one of the three.
   EXPECT_TRUE(s.Text1[18]->text() == "50" || s.Text1[18]->text() == "25" || s.Text1[18]->text() == "5");
-  s.LectureContinu->setChecked(false);
+  // A meter that falls silent stops the reading and leaves what was shown.
+  sim.service().setSilent(kMeter, true);
+  s.Timer_Timer();
+  EXPECT_FALSE(s.LectureContinu->isChecked());
   EXPECT_FALSE(s.Timer->isActive());
+  EXPECT_EQ(s.Text1[6]->text(), "300.00");
+  EXPECT_EQ(prompter.shown.back().text, "Missing Dorvane");
 }
 
 TEST_F(MaintenanceMeter, ACaptureSendsThePointAndThePollEndsIt) {
@@ -295,6 +320,10 @@ TEST_F(MaintenanceMeter, WriteCalibrationNeedsASizeAndAValveType) {
   ASSERT_EQ(Shown(), std::vector<std::string>{"Before calibrate you need to select a size !  "});
   EXPECT_EQ(prompter.shown[0].icon, platform::Icon::Critical);
   EXPECT_EQ(prompter.shown[0].caption, "Dorvane");
+  s.SelectEntry(s.ComboTaille[1], 1);
+  s.SelectEntry(s.ComboEquipementsUS, 0);
+  s.OutputCalibration->click();
+  EXPECT_EQ(Shown().back(), "Before calibrate you need to select a valve type !  ");
   EXPECT_TRUE(Sent().empty());
 }
 
@@ -313,6 +342,26 @@ TEST_F(MaintenanceMeter, WriteCalibrationWithTheOverrideStoresTheFramesPoints) {
   EXPECT_EQ(stored.LitFloatParams(pm::kFlowAt20mA), 60.0);
   EXPECT_EQ(clock.pauses.back(), milliseconds(1000));
   EXPECT_EQ(s.ValeurCalibration[0]->text(), "12.00");  // read back afterwards
+}
+
+TEST_F(MaintenanceMeter, WriteCalibrationWithoutTheOverrideKeepsTheMetersPoints) {
+  s.Lire_Click();
+  s.SelectEntry(s.ComboEquipementsEU, 1);  // Globe DN25: 0 to 3 l/s, pulse weight 0.1 l
+  s.CheckOverride->setChecked(false);
+  s.OutputCalibration->click();
+  EXPECT_EQ(Sent("06").back(), "06 03 00 00 00 00 00 00 00");
+  const auto stored = Stored();
+  EXPECT_EQ(stored.LitFloatParams(pm::kCalibrationMax), 3.0);
+  EXPECT_EQ(stored.LitFloatParams(pm::kFlowAt20mA), 3.0);
+  EXPECT_EQ(stored.LitLongParams(pm::kPulseFactor), 33);  // 1000 / 3 x 0.1 x 1 s
+  EXPECT_EQ(stored.LitMotParams(pm::kCalibrationPoint[0]), 100);  // as the meter had them
+  EXPECT_EQ(stored.LitMotParams(pm::kCalibrationPoint[2]), 950);
+  EXPECT_EQ(stored.LitOctetParams(pm::kValveTable), 1);
+  EXPECT_EQ(stored.LitOctetParams(pm::kValveIndex), 1);
+  EXPECT_EQ(stored.LitChaineParams(pm::kTableName, pm::kTableNameLength), "VALVE-EU");
+  EXPECT_EQ(stored.LitOctetParams(pm::kMeterUnit), 2);
+  EXPECT_EQ(stored.LitChaineParams(pm::kTableComment, pm::kTableCommentLength), "Globe valve DN25, Kvs 10");
+  EXPECT_EQ(s.ComboEquipementsEU->currentIndex(), 1);  // restored by the read that follows
 }
 
 TEST_F(MaintenanceMeter, WriteCalibrationAfterAFailedReadSendsNothing) {
