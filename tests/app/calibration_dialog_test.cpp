@@ -163,6 +163,22 @@ TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
   EXPECT_EQ(both.size(), 2 * first.size());
 }
 
+TEST(ProductionReportWindow, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
+  UserScreenTest t;
+  t.User();
+  app::frmProduction window(t.session, &t.Screen());
+  window.show();
+  // A folder where the log should be.
+  const auto target = t.data.path() / "busy.log";
+  std::filesystem::create_directory(target);
+  t.prompter.paths = {target.string()};
+  window.PrintReport_Click();
+  EXPECT_TRUE(t.WasShown("The report could not be written"));
+  EXPECT_EQ(t.prompter.shown.back().icon, platform::Icon::Critical);
+  EXPECT_TRUE(std::filesystem::is_directory(target));
+  EXPECT_TRUE(window.isVisible());
+}
+
 TEST(ProductionReportWindow, CancelledDialogWritesNothing) {
   UserScreenTest t;
   t.User();
