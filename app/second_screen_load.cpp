@@ -83,7 +83,8 @@ void SecondScreen::CommandCalibration_Click() {
     calibration_->activateWindow();
     return;
   }
-  calibration_ = new frmCalibration(session_, *this);
+  // Owned by the user screen, so that it stays in front of it.
+  calibration_ = new frmCalibration(session_, *this, this);
   calibration_->setAttribute(Qt::WA_DeleteOnClose);
   calibration_->DisplayWarning = true;
   calibration_->show();
