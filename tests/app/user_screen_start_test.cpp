@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/frm_calibration.h"
+#include "app/frm_connect.h"
 #include "app/main_screen.h"
 #include "tests/app/user_screen_fixture.h"
 
@@ -78,6 +79,26 @@ TEST(UserScreenStart, MaintenanceExitWithNoMetricSelectionHandsBackMetricUnits) 
   EXPECT_EQ(user.LabelUnits->text(), "Metric units");
   EXPECT_EQ(user.ValeurCalibration[1]->text(), "31.50");
   EXPECT_EQ(user.ValeurHz[1]->text(), "275.00");
+}
+
+// "Connect" then "Cancel" in the device list still reads, and the read
+// reports the meter missing.
+TEST(UserScreenStart, ConnectThenCancelStillReadsAndReportsTheMissingMeter) {
+  UserScreenTest t;
+  auto& user = t.User();
+  ASSERT_FALSE(t.WasShown("Missing Dorvane"));
+  QTimer answer;
+  answer.setInterval(5);
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    auto* list = qobject_cast<app::frmConnect*>(QApplication::activeModalWidget());
+    if (list != nullptr && !list->loading()) list->ExitEtalonnage_Click();
+  });
+  answer.start();
+  user.MnuConnect_Click();
+  answer.stop();
+  ASSERT_FALSE(t.prompter.shown.empty());
+  EXPECT_EQ(t.prompter.shown.back().text, "Missing Dorvane");
+  EXPECT_EQ(user.Version->text(), "1.61");  // the screen keeps what it showed
 }
 
 // "Exit" and the close box end the program the same way.
