@@ -22,9 +22,15 @@ constexpr ConnectionId kFirst = 1;
 constexpr ConnectionId kSecond = 2;
 
 Bytes packet(std::uint8_t cmd, std::uint8_t len, std::uint32_t address, Bytes data = {}) {
-  Bytes p{cmd, len, static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
-          static_cast<std::uint8_t>(address >> 16)};
-  p.insert(p.end(), data.begin(), data.end());
+  // Sized once and filled in place: growing a five-byte vector by insert
+  // trips a false array-bounds warning of GCC 12 at -O2.
+  Bytes p(5 + data.size());
+  p[0] = cmd;
+  p[1] = len;
+  p[2] = static_cast<std::uint8_t>(address);
+  p[3] = static_cast<std::uint8_t>(address >> 8);
+  p[4] = static_cast<std::uint8_t>(address >> 16);
+  std::copy(data.begin(), data.end(), p.begin() + 5);
   return p;
 }
 

@@ -3,9 +3,9 @@
 // library, to check the wire protocol itself.
 #include <sys/socket.h>
 
-#include <cstdlib>
-
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,8 +25,11 @@ class RawClient {
 
   // The number of bytes the device took; nothing when the connection ended.
   std::optional<std::uint32_t> write(const Bytes& frame) {
-    Bytes packet{'W'};
-    packet.insert(packet.end(), frame.begin(), frame.end());
+    // Sized once: inserting into a one-byte vector trips a false
+    // array-bounds warning of GCC 12 at -O2.
+    Bytes packet(1 + frame.size());
+    packet[0] = 'W';
+    std::copy(frame.begin(), frame.end(), packet.begin() + 1);
     const auto answer = exchange(packet);
     if (!answer || answer->size() != 5 || (*answer)[0] != 'w') return std::nullopt;
     return u32(*answer, 1);
