@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target dorvane ardv-sim ARDVINTFC dorvane_data
+cmake --build --preset dev --target dorvane fwloader PICBOOT_M ardv-sim ARDVINTFC dorvane_data
 
 bin=build/bin
 state=build/sim-state
