@@ -263,7 +263,7 @@ QWidget* MainScreen::BuildCalibration() {
   grid->addWidget(ComboEquipementsUS, 2, 2, 1, 2);
   UpdateTable = Named(new QPushButton("Update Tables", FrameCalibration), "UpdateTable", "19");
   grid->addWidget(UpdateTable, 3, 0);
-  LabelUnits = Named(new QLabel("Units", FrameCalibration), "LabelUnits");
+  LabelUnits = Named(new QLabel("Units", FrameCalibration), "LabelUnits", "18");
   ComboUnites = Named(new QComboBox(FrameCalibration), "ComboUnites", "18");
   grid->addWidget(LabelUnits, 3, 1, Qt::AlignRight);
   grid->addWidget(ComboUnites, 3, 2);
@@ -305,7 +305,10 @@ QWidget* MainScreen::BuildCalibration() {
   const char* gainCaptions[] = {"Low Gain", "Low Offset", "High Gain", "High Offset"};
   for (int i = 0; i < 4; ++i) {
     Text1[i] = ReadOnlyBox(FrameCalibration, Indexed("Text1", i), "", QString::number(25 + i));
-    grid->addWidget(new QLabel(gainCaptions[i], FrameCalibration), 10 + i / 2, (i % 2) * 2);
+    // The caption carries its box's Tag: the production report pairs them by it.
+    QLabel* caption = Named(new QLabel(gainCaptions[i], FrameCalibration), Indexed("LabelGain", i),
+                            QString::number(25 + i));
+    grid->addWidget(caption, 10 + i / 2, (i % 2) * 2);
     grid->addWidget(Text1[i], 10 + i / 2, (i % 2) * 2 + 1);
   }
   OutputCalibration = Named(new QPushButton("Write Calibration", FrameCalibration), "OutputCalibration");
