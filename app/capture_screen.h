@@ -4,6 +4,8 @@
 // file before an update overwrites them, and starts the update.
 #include <QDialog>
 
+#include "config/message_keys.h"
+
 class QLabel;
 class QPushButton;
 
@@ -41,6 +43,6 @@ class CaptureScreen : public QDialog {
 };
 
 // Message key of a picture that could not be written.
-inline constexpr const char* kPictureNotSaved = "The picture could not be saved to the chosen file";
+inline constexpr const char* kPictureNotSaved = config::keys::kPictureNotSaved;
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "config/message_keys.h"
+
 namespace app {
 
 // The options after the program name:
@@ -32,10 +34,7 @@ ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int
 // Why a chosen HEX file cannot be handed to the programmer, or nothing. The
 // programmer splits its options at ";", so a path holding one would reach it
 // cut, and it would program another file or none.
-inline constexpr const char* kPathWithSemicolon =
-    "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing "
-    "was "
-    "changed";
+inline constexpr const char* kPathWithSemicolon = config::keys::kPathWithSemicolon;
 std::optional<std::string> RefusedHexPath(const std::string& hexPath);
 
 }  // namespace app

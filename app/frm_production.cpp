@@ -16,11 +16,12 @@
 #include "app/main_screen.h"
 #include "app/second_screen.h"
 #include "app/session.h"
+#include "config/message_keys.h"
 
 namespace app {
 namespace {
 
-constexpr const char* kReportNotWritten = "The report could not be written";
+constexpr const char* kReportNotWritten = config::keys::kReportNotWritten;
 
 std::string S(const QString& text) { return text.toStdString(); }
 

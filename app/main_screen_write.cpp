@@ -26,8 +26,8 @@ namespace {
 namespace pm = meter::pm;
 
 // Message keys of the writes that the program refuses before sending anything.
-constexpr const char* kValueDoesNotFit = "This value cannot be stored in the meter, nothing was written";
-constexpr const char* kReadBeforeWriting = "Read the meter first: nothing was written";
+constexpr const char* kValueDoesNotFit = config::keys::kValueDoesNotFit;
+constexpr const char* kReadBeforeWriting = config::keys::kReadBeforeWriting;
 // The serial-number frame's own texts, shown as they stand.
 constexpr const char* kSerialNotValid = "Le n° de série n'est pas valide";
 constexpr const char* kSerialTooLarge = "Le n° de série est trop grand (> 32 bits)";

@@ -2,6 +2,8 @@
 // What the user screen and its calibration dialog share beyond the session:
 // the range mark of a typed field, and the texts of the writes that are
 // refused because a value does not fit its parameter field.
+#include "config/message_keys.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -15,11 +17,8 @@ class Session;
 bool MarkField(Session& session, QLineEdit* field, QLabel* messageLine, double Min, double Max);
 
 // Message keys of the refused writes (looked up like every other message).
-inline constexpr const char* kOffsetOutOfRange =
-    "The flows at 4 mA and 20 mA give an output offset outside -32768 to 65535, nothing was written";
-inline constexpr const char* kPulseFactorOutOfRange =
-    "The pulse weight gives a pulse-output factor too large for the meter, nothing was written";
-inline constexpr const char* kPulseWidthOutOfRange =
-    "The pulse width must lie between -32768 and 65535, nothing was written";
+inline constexpr const char* kOffsetOutOfRange = config::keys::kOffsetOutOfRange;
+inline constexpr const char* kPulseFactorOutOfRange = config::keys::kPulseFactorOutOfRange;
+inline constexpr const char* kPulseWidthOutOfRange = config::keys::kPulseWidthOutOfRange;
 
 }  // namespace app

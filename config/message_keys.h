@@ -31,12 +31,30 @@ inline constexpr const char* kCalibrationDuration = "The calibration process may
 inline constexpr const char* kTableNamedInvalidBefore = "Warning, This table :  '";
 inline constexpr const char* kTableNamedInvalidAfter = "' is invalid";
 
+// The program's own refusals: a value or a file that cannot go where it was
+// meant to, so that nothing is written or started.
+inline constexpr const char* kValueDoesNotFit = "This value cannot be stored in the meter, nothing was written";
+inline constexpr const char* kReadBeforeWriting = "Read the meter first: nothing was written";
+inline constexpr const char* kOffsetOutOfRange =
+    "The flows at 4 mA and 20 mA give an output offset outside -32768 to 65535, nothing was written";
+inline constexpr const char* kPulseFactorOutOfRange =
+    "The pulse weight gives a pulse-output factor too large for the meter, nothing was written";
+inline constexpr const char* kPulseWidthOutOfRange =
+    "The pulse width must lie between -32768 and 65535, nothing was written";
+inline constexpr const char* kPictureNotSaved = "The picture could not be saved to the chosen file";
+inline constexpr const char* kReportNotWritten = "The report could not be written";
+inline constexpr const char* kPathWithSemicolon =
+    "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing "
+    "was "
+    "changed";
+
 // Every fixed key, as shipped in config.xml.
 inline constexpr std::array kAll = {
     kMissingDorvane, kOldParametersOverwritten, kParametersWrited, kValueMustBeNumeric,
     kValueMustBeBetween, kAnd, kMetricUnits, kUsUnits, kTableInvalid, kSelectSize, kSelectValveType,
     kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
-    kCalibrationDuration,
+    kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
+    kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kPathWithSemicolon,
 };
 
 // The language that the program always asks for, and the second language of
