@@ -294,7 +294,8 @@ QWidget* MainScreen::BuildCalibration() {
   grid->addWidget(LabelHz[2], 6, 2);
   for (int k = 0; k < 3; ++k) {
     ValeurCalibration[k] = Box(FrameCalibration, Indexed("ValeurCalibration", k), "", tags[k + 2], 90);
-    ValeurHz[k] = Box(FrameCalibration, Indexed("ValeurHz", k), "", tags[k + 2], 90);
+    // No Tag: the report adds the frequency to the point's flow line itself.
+    ValeurHz[k] = Box(FrameCalibration, Indexed("ValeurHz", k), "", {}, 90);
     ValeurHz[k]->setEnabled(false);
     grid->addWidget(Calibration[k + 2], 7 + k, 0);
     grid->addWidget(ValeurCalibration[k], 7 + k, 1);

@@ -156,6 +156,7 @@ TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
   EXPECT_NE(first.find("\r\nOutput Parameters\r\n\r\nUnits : USgal/min\r\n"), std::string::npos);
   EXPECT_NE(first.find("Pulse Mode on Serial Output : "), std::string::npos);
   EXPECT_NE(first.find("Low Point  : 6.00 -> 49.70Hz"), std::string::npos);
+  EXPECT_EQ(first.find("Low Point  : 49.70"), std::string::npos);  // the frequency is no line of its own
   // The captions of the meter unit and of the segment gains carry their boxes' Tags.
   for (const char* line : {"\r\nLow Gain : ", "\r\nLow Offset : ", "\r\nHigh Gain : ", "\r\nHigh Offset : "})
     EXPECT_NE(first.find(line), std::string::npos) << line;
