@@ -17,12 +17,13 @@ constexpr int kMajor = 2;
 constexpr int kMinor = 7;
 constexpr int kRevision = 3;
 
-// The table name and size of the calibration frame: the metric ones when the
-// metric valve list has a valve chosen, the US ones otherwise.
+// The table name and size of the calibration frame: the metric ones unless
+// the metric valve list stands on its first entry, as the user screen's units
+// label decides (no selection counts as metric there too).
 QString Description(Session& session) {
   MainScreen* screen = session.mainScreen;
   if (screen == nullptr) return {};
-  const bool metric = screen->ComboEquipementsEU->currentIndex() > 0;
+  const bool metric = screen->ComboEquipementsEU->currentIndex() != 0;
   const QLabel* name = metric ? static_cast<QLabel*>(screen->NomListeEU) : screen->NomListeUS;
   const QComboBox* size = screen->ComboTaille[metric ? 0 : 1];
   return name->text() + " " + size->currentText();

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/about_box.h"
+#include "app/click_label.h"
 #include "app/frm_calibration.h"
 #include "app/frm_connect.h"
 #include "app/main_screen.h"
@@ -77,6 +79,9 @@ TEST(UserScreenStart, MaintenanceExitWithNoMetricSelectionHandsBackMetricUnits) 
   screen.Sortir_Click();
   EXPECT_FALSE(screen.isVisible());
   EXPECT_EQ(user.LabelUnits->text(), "Metric units");
+  // The About box describes the same table as the units label.
+  const app::frmAbout about(t.session, &user);
+  EXPECT_EQ(about.lblDescription->text(), screen.NomListeEU->text() + " " + screen.ComboTaille[0]->currentText());
   EXPECT_EQ(user.ValeurCalibration[1]->text(), "31.50");
   EXPECT_EQ(user.ValeurHz[1]->text(), "275.00");
 }
