@@ -11,6 +11,7 @@
 #include "app/firmware_update.h"
 #include "app/second_screen.h"
 #include "app/session.h"
+#include "app/widget_names.h"
 
 namespace app {
 namespace {
@@ -18,12 +19,6 @@ namespace {
 constexpr const char* kWarning =
     "Warning, all parametres will be overwritten Please, save your parameters before update, or exit";
 constexpr const char* kBmpFilter = "bmp (*.bmp)|*.bmp";
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // The dialog's default extension: a name typed without one gets ".bmp".
 QString WithBmpExtension(const QString& path) {

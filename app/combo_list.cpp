@@ -55,4 +55,19 @@ void ComboList::RemoveItem(int index) {
 
 int ComboList::Count() const { return combo_->count(); }
 
+bool AfficheComboTaille(const config::XMLCoefAccess& tables, QComboBox* sizes, bool US, bool Construit,
+                        const std::string& NomFeuille) {
+  // The column heading that marks a table as having sizes.
+  if (tables.DonneColonne(US, "Size", NomFeuille) == -1) {
+    sizes->setEnabled(false);
+    return false;
+  }
+  sizes->setEnabled(true);
+  if (Construit) {
+    ComboList list(sizes);
+    tables.DonneListeTailles(US, true, list, "");
+  }
+  return true;
+}
+
 }  // namespace app

@@ -5,7 +5,10 @@
 // A sorted list places each added entry in the order of config::ListOrderLess.
 #include <QComboBox>
 
+#include <string>
+
 #include "config/list_target.h"
+#include "config/xml_coef_access.h"
 
 namespace app {
 
@@ -32,5 +35,11 @@ void MarkSorted(QComboBox* combo);
 
 // The selected entry's text, or empty.
 std::string SelectedText(const QComboBox* combo);
+
+// A size list of the maintenance screen or the calibration dialog: enabled
+// only when the table `NomFeuille` of the US or metric valve file has a
+// "Size" column, and, with `Construit`, filled from it. True when enabled.
+bool AfficheComboTaille(const config::XMLCoefAccess& tables, QComboBox* sizes, bool US, bool Construit,
+                        const std::string& NomFeuille);
 
 }  // namespace app

@@ -15,20 +15,13 @@
 #include "app/main_screen.h"
 #include "app/second_screen.h"
 #include "app/session.h"
+#include "app/widget_names.h"
 #include "config/message_keys.h"
 #include "meter/dorvane.h"
 #include "meter/parameter_block.h"
 #include "meter/parameter_map.h"
 
 namespace app {
-namespace {
-
-constexpr const char* kSizeHeading = "Size";
-
-int TagNumber(const QComboBox* list) { return list->property("Tag").toString().toInt(); }
-void SetTag(QComboBox* list, const char* tag) { list->setProperty("Tag", QString(tag)); }
-
-}  // namespace
 
 frmCalibration::frmCalibration(Session& session, SecondScreen& userScreen, QWidget* parent)
     : QDialog(parent), session_(session), main_(*session.mainScreen), user_(userScreen) {
@@ -121,17 +114,7 @@ void frmCalibration::LoadSide(bool US) {
 }
 
 bool frmCalibration::AfficheComboTaille(bool US, bool Construit, const std::string& NomFeuille) {
-  QComboBox* sizes = ComboTaille[US ? 1 : 0];
-  if (session_.tables().DonneColonne(US, kSizeHeading, NomFeuille) == -1) {
-    sizes->setEnabled(false);
-  } else {
-    sizes->setEnabled(true);
-    if (Construit) {
-      ComboList list(sizes);
-      session_.tables().DonneListeTailles(US, true, list, "");
-    }
-  }
-  return sizes->isEnabled();
+  return app::AfficheComboTaille(session_.tables(), ComboTaille[US ? 1 : 0], US, Construit, NomFeuille);
 }
 
 void frmCalibration::ShowTable(int index) {

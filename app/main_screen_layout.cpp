@@ -20,18 +20,10 @@
 #include "app/combo_list.h"
 #include "app/main_screen.h"
 #include "app/session.h"
+#include "app/widget_names.h"
 
 namespace app {
 namespace {
-
-template <typename W>
-W* Named(W* widget, const QString& name, const QString& tag = {}) {
-  widget->setObjectName(name);
-  if (!tag.isNull()) widget->setProperty("Tag", tag);
-  return widget;
-}
-
-QString Indexed(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
 
 QLineEdit* Box(QWidget* parent, const QString& name, const QString& text, const QString& tag = {},
                int width = 64) {

@@ -12,16 +12,12 @@
 #include "app/main_screen.h"
 #include "app/number_text.h"
 #include "app/session.h"
+#include "app/widget_names.h"
 #include "config/message_keys.h"
 #include "config/valve_fields.h"
 
 namespace app {
 namespace {
-
-// The number in a list's Tag: the list's click handling runs only while it is 0.
-int TagNumber(const QWidget* list) { return list->property("Tag").toString().trimmed().toInt(); }
-
-void SetTag(QWidget* list, const char* tag) { list->setProperty("Tag", tag); }
 
 std::string Caption(const QLabel* label) { return label->text().toStdString(); }
 
@@ -30,7 +26,6 @@ std::string WithoutSpaces(std::string text) {
   return text;
 }
 
-constexpr const char* kSizeHeading = "Size";
 constexpr const char* kCalibrationCaption = "Calibration : ";
 
 }  // namespace
@@ -54,17 +49,7 @@ void MainScreen::ConnectCalibration() {
 }
 
 bool MainScreen::AfficheComboTaille(bool US, bool Construit, const std::string& NomFeuille) {
-  QComboBox* sizes = ComboTaille[TableIndex(US)];
-  if (session_.tables().DonneColonne(US, kSizeHeading, NomFeuille) == -1) {
-    sizes->setEnabled(false);
-  } else {
-    sizes->setEnabled(true);
-    if (Construit) {
-      ComboList list(sizes);
-      session_.tables().DonneListeTailles(US, true, list, "");
-    }
-  }
-  return sizes->isEnabled();
+  return app::AfficheComboTaille(session_.tables(), ComboTaille[TableIndex(US)], US, Construit, NomFeuille);
 }
 
 std::string MainScreen::AfficheCoefs(const std::string& Valeurs, bool PresenceTaille) {

@@ -18,18 +18,10 @@
 #include "app/capture_screen.h"
 #include "app/second_screen.h"
 #include "app/session.h"
+#include "app/widget_names.h"
 
 namespace app {
 namespace {
-
-template <typename W>
-W* Named(W* widget, const QString& name, const QString& tag = {}) {
-  widget->setObjectName(name);
-  if (!tag.isNull()) widget->setProperty("Tag", tag);
-  return widget;
-}
-
-QString Indexed(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
 
 QLabel* Caption(QWidget* parent, const QString& text, const QString& tag = {}) {
   auto* label = new QLabel(text, parent);
