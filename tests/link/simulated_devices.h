@@ -5,13 +5,13 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "meter/link_library.h"
 #include "sim/service.h"
 #include "tests/link/scratch_dir.h"
+#include "tests/link/trace_transfers.h"
 
 namespace ardv::testing {
 
@@ -36,19 +36,7 @@ class SimulatedDevices {
   // The frames written to (W) or the answers read from (R) one device, as
   // the trace's hex texts ("F0 00 00 ..."; "" for a time-out).
   std::vector<std::string> transfers(std::uint32_t id, char direction) const {
-    char idText[16];
-    std::snprintf(idText, sizeof idText, "%08X", id);
-    std::vector<std::string> found;
-    for (const auto& line : service_.trace()) {
-      std::istringstream in(line);
-      std::string at, lineId, channel, dir;
-      in >> at >> lineId >> channel >> dir;
-      if (lineId != idText || dir.size() != 1 || dir[0] != direction) continue;
-      std::string rest;
-      std::getline(in, rest);
-      found.push_back(rest.empty() ? rest : rest.substr(1));
-    }
-    return found;
+    return ardv::testing::TraceTransfers(service_.trace(), id, direction);
   }
 
   meter::LoadedLinkLibrary link{DORVANE_OUT_DIR};

@@ -5,8 +5,6 @@
 // clock for the program's pauses.
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "platform/testing/test_clock.h"
 #include "sim/service.h"
 #include "tests/link/scratch_dir.h"
+#include "tests/link/trace_transfers.h"
 
 namespace meter::testing {
 
@@ -43,19 +42,7 @@ class SimulatedDorvane {
   // The frames written to (W) or the answers read from (R) a device, as hex
   // texts ("F0 00 00 ..."; "" for a time-out).
   std::vector<std::string> transfers(std::uint32_t id, char direction) const {
-    char idText[16];
-    std::snprintf(idText, sizeof idText, "%08X", id);
-    std::vector<std::string> found;
-    for (const auto& line : service_.trace()) {
-      std::istringstream in(line);
-      std::string at, lineId, channel, dir;
-      in >> at >> lineId >> channel >> dir;
-      if (lineId != idText || dir.size() != 1 || dir[0] != direction) continue;
-      std::string rest;
-      std::getline(in, rest);
-      found.push_back(rest.empty() ? rest : rest.substr(1));
-    }
-    return found;
+    return ardv::testing::TraceTransfers(service_.trace(), id, direction);
   }
 
   // Moves the meters' time; only between commands, while the service is idle.
