@@ -112,13 +112,14 @@ TEST_F(Ardvintfc, KeepsNothingOpenBetweenCalls) {
     link_.USB_OpenDevice(0x1234);  // no such device
   }
   // The simulator in this process closes its side of each connection on its
-  // own thread, a moment after the library has closed ours.
+  // own thread, a moment after the library has closed ours (longer on a busy
+  // machine), and may still be closing one from before the count was taken.
   int after = OpenDescriptors();
-  for (int tries = 0; after > before && tries < 100; ++tries) {
+  for (int tries = 0; after > before && tries < 300; ++tries) {
     usleep(10000);
     after = OpenDescriptors();
   }
-  EXPECT_EQ(after, before);
+  EXPECT_LE(after, before);
 }
 
 TEST_F(Ardvintfc, TheControlFileBelongsToTheCaller) {
