@@ -10,6 +10,7 @@
 #include "app/calibration_chart.h"
 #include "app/click_label.h"
 #include "app/combo_list.h"
+#include "app/field_check.h"
 #include "app/main_screen.h"
 #include "app/number_text.h"
 #include "app/session.h"
@@ -44,12 +45,6 @@ class FlagScope {
 
 const QColor kGreen(0, 255, 0);
 const QColor kWhite(255, 255, 255);
-
-void Background(QLineEdit* box, const QColor& colour) {
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, colour);
-  box->setPalette(palette);
-}
 
 }  // namespace
 
@@ -229,8 +224,8 @@ void MainScreen::LectureVariables() {
   const int bandBoxes[] = {4, 16, 17};
   if (band >= 0 && band <= 2) SetText(Text1[18], Text1[bandBoxes[band]]->text());
   const bool low = variable(meter::live::kCurveSegment) == 0;
-  for (int i : {0, 1}) Background(Text1[i], low ? kGreen : kWhite);
-  for (int i : {2, 3}) Background(Text1[i], low ? kWhite : kGreen);
+  for (int i : {0, 1}) SetBackground(Text1[i], low ? kGreen : kWhite);
+  for (int i : {2, 3}) SetBackground(Text1[i], low ? kWhite : kGreen);
 }
 
 void MainScreen::LitSorties() {

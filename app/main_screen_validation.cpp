@@ -2,25 +2,14 @@
 // cut-off frequencies.
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 
 #include "app/band_labels.h"
+#include "app/field_check.h"
 #include "app/main_screen.h"
-#include "app/number_text.h"
 #include "app/session.h"
-#include "config/message_keys.h"
 
 namespace app {
 namespace {
-
-const QColor kInvalid(250, 100, 100);
-const QColor kValid(255, 255, 255);
-
-void Colour(QLineEdit* box, const QColor& colour) {
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Base, colour);
-  box->setPalette(palette);
-}
 
 QString Caption(const QLabel* label) { return label->text(); }
 
@@ -29,21 +18,7 @@ void SetCaption(QLabel* label, const std::string& text) { label->setText(QString
 }  // namespace
 
 bool MainScreen::ControleValeur(QLineEdit* Valeur, double Min, double Max) {
-  QString message;
-  const std::optional<double> number = NumberIn(Valeur->text());
-  if (!number) {
-    message = QString::fromStdString(session_.LookupMessage(config::keys::kValueMustBeNumeric));
-  } else if (*number < Min || *number > Max) {
-    message = QString::fromStdString(session_.LookupMessage(config::keys::kValueMustBeBetween)) + " " +
-              GeneralText(Min) + " " + QString::fromStdString(session_.LookupMessage(config::keys::kAnd)) + " " +
-              GeneralText(Max);
-  }
-  const bool valid = message.isEmpty();
-  Colour(Valeur, valid ? kValid : kInvalid);
-  Message->setText(message);
-  Valeur->setToolTip(message);
-  if (!valid && Valeur->isVisible()) Valeur->setFocus();
-  return valid;
+  return MarkField(session_, Valeur, Message, Min, Max);
 }
 
 void MainScreen::ConnectValidation() {

@@ -6,6 +6,7 @@ target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/calibration_chart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/click_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/combo_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/field_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frm_connect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_layout.cpp

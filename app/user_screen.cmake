@@ -8,6 +8,5 @@ target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/second_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/second_screen_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/second_screen_load.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/second_screen_write.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/user_meter.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/second_screen_write.cpp)
 target_link_libraries(dorvane_app PUBLIC production_report)

@@ -1,4 +1,4 @@
-#include "app/user_meter.h"
+#include "app/field_check.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +9,12 @@
 #include "config/message_keys.h"
 
 namespace app {
+
+void SetBackground(QLineEdit* box, const QColor& colour) {
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, colour);
+  box->setPalette(palette);
+}
 
 bool MarkField(Session& session, QLineEdit* field, QLabel* messageLine, double Min, double Max) {
   QString text;
@@ -21,9 +27,7 @@ bool MarkField(Session& session, QLineEdit* field, QLabel* messageLine, double M
            GeneralText(Max);
   }
   const bool valid = text.isEmpty();
-  QPalette palette = field->palette();
-  palette.setColor(QPalette::Base, valid ? QColor(255, 255, 255) : QColor(250, 100, 100));
-  field->setPalette(palette);
+  SetBackground(field, valid ? QColor(255, 255, 255) : QColor(250, 100, 100));
   messageLine->setText(text);
   field->setToolTip(text);
   if (!valid && field->isVisible()) field->setFocus();
