@@ -13,6 +13,7 @@
 #include "app/main_screen.h"
 #include "app/session.h"
 #include "platform/testing/recording_runner.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
 #include "tests/link/simulated_devices.h"
@@ -35,22 +36,14 @@ inline QApplication& TheApplication() {
 class DataFolder {
  public:
   DataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dorvane-app-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
     for (const char* name : {"config.xml", "Table US.xml", "Table EU.xml"}) {
-      std::filesystem::copy_file(std::filesystem::path(DORVANE_SOURCE_DIR) / "data" / name, path_ / name);
+      std::filesystem::copy_file(std::filesystem::path(DORVANE_SOURCE_DIR) / "data" / name, path() / name);
     }
   }
-  ~DataFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  DataFolder(const DataFolder&) = delete;
-  DataFolder& operator=(const DataFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
-  std::filesystem::path path_;
+  platform::fakes::ScratchFolder folder_{"dorvane-app"};
 };
 
 class ScreenTest {

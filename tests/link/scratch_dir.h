@@ -4,30 +4,22 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <string>
+
+#include "platform/testing/scratch_folder.h"
 
 namespace ardv::testing {
 
 class ScratchDeviceDir {
  public:
-  ScratchDeviceDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ardv-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    setenv("ARDV_DEVICE_DIR", path_.c_str(), 1);
-  }
-  ~ScratchDeviceDir() {
-    unsetenv("ARDV_DEVICE_DIR");
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ScratchDeviceDir() { setenv("ARDV_DEVICE_DIR", folder_.path().c_str(), 1); }
+  ~ScratchDeviceDir() { unsetenv("ARDV_DEVICE_DIR"); }
   ScratchDeviceDir(const ScratchDeviceDir&) = delete;
   ScratchDeviceDir& operator=(const ScratchDeviceDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
-  std::filesystem::path path_;
+  platform::fakes::ScratchFolder folder_{"ardv-test"};
 };
 
 }  // namespace ardv::testing

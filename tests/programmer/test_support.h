@@ -5,46 +5,33 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_folder.h"
 #include "programmer/core/programmer_view.h"
 
 namespace programmer::testing {
 
-inline std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using platform::fakes::ReadAll;
 
 class ProgrammerFolder {
  public:
   explicit ProgrammerFolder(bool withShippedIni = true) {
-    std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() / ("dorvane-fwloader-" + std::to_string(seed()));
-    std::filesystem::create_directories(path_);
     if (withShippedIni)
       std::filesystem::copy_file(std::filesystem::path(DORVANE_SOURCE_DIR) / "data" / "fwloader.INI",
-                                 path_ / "fwloader.INI");
+                                 Path() / "fwloader.INI");
   }
-  ~ProgrammerFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ProgrammerFolder(const ProgrammerFolder&) = delete;
-  ProgrammerFolder& operator=(const ProgrammerFolder&) = delete;
 
-  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Path() const { return folder_.path(); }
   std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return path_ / name;
+    std::ofstream(Path() / name, std::ios::binary) << bytes;
+    return Path() / name;
   }
-  std::string Read(const std::string& name) const { return ReadAll(path_ / name); }
+  std::string Read(const std::string& name) const { return ReadAll(Path() / name); }
 
  private:
-  std::filesystem::path path_;
+  platform::fakes::ScratchFolder folder_{"dorvane-fwloader"};
 };
 
 class RecordingView : public ProgrammerView {
