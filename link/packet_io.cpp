@@ -12,19 +12,22 @@
 namespace ardv::detail {
 
 namespace {
-long long NowMs() {
+// Kept in microseconds, and poll's milliseconds rounded up: a deadline taken
+// from a clock cut to whole milliseconds ended up to a millisecond short of
+// the time limit.
+long long NowUs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 // Waits for `events` on fd until the deadline; false on time-out or error.
-bool WaitFor(int fd, short events, long long deadline) {
+bool WaitFor(int fd, short events, long long deadlineUs) {
   for (;;) {
-    long long left = deadline - NowMs();
-    if (left <= 0) return false;
+    const long long leftUs = deadlineUs - NowUs();
+    if (leftUs <= 0) return false;
     pollfd p{fd, events, 0};
-    int r = poll(&p, 1, static_cast<int>(left));
+    int r = poll(&p, 1, static_cast<int>((leftUs + 999) / 1000));
     if (r > 0) return true;
     if (r == 0) return false;
     if (errno != EINTR) return false;
@@ -46,7 +49,7 @@ int DescriptorOf(std::intptr_t handle) {
 Exchange Transact(int fd, const std::uint8_t* request, std::size_t requestSize, std::uint8_t* answer,
                   std::size_t answerSize, std::size_t* answered) {
   *answered = 0;
-  const long long deadline = NowMs() + IoTimeoutMs();
+  const long long deadline = NowUs() + static_cast<long long>(IoTimeoutMs()) * 1000;
   for (;;) {
     ssize_t sent = send(fd, request, requestSize, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent == static_cast<ssize_t>(requestSize)) break;
