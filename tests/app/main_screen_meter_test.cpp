@@ -83,6 +83,24 @@ TEST_F(MaintenanceMeter, ReadingFillsTheFieldsWithTheReadRules) {
   EXPECT_EQ(s.TChart1->series(1)->at(1), QPointF(s.ValeurHz[2]->text().toDouble(), 57));
 }
 
+// Each box checks its value as the read fills it, and the message line keeps
+// the last check: the low-pass factor is the last box the read fills.
+TEST_F(MaintenanceMeter, AfterAReadTheMessageLineShowsTheCheckOfTheLowPassFactor) {
+  struct Case {
+    float lowPass, highPointHz;
+    const char* message;
+  };
+  for (const Case c : {Case{2000, 270, "Value Must be between  0  and  1000"}, Case{2, 2500, ""}}) {
+    Store([&c](meter::ParameterBlock& b) {
+      b.EcritFloatParams(pm::kLowPassFactor, c.lowPass);
+      b.EcritFloatParams(pm::kCalibrationFrequency[2], c.highPointHz);
+    });
+    s.Lire_Click();
+    EXPECT_EQ(s.Message->text(), c.message) << c.lowPass << " " << c.highPointHz;
+    EXPECT_EQ(s.Text1[21]->toolTip(), c.message) << c.lowPass;
+  }
+}
+
 TEST_F(MaintenanceMeter, TheVersionFollowsTheMinorBytesDigits) {
   s.Lire_Click();
   struct Case {
