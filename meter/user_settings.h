@@ -23,12 +23,17 @@ inline constexpr int kStandardDeviation = 40;
 double DonneGain(double Q4, double Q20, double CMin, double CMax);
 double DonneOffset(double Q4, double Q20, double CMin, double CMax);
 
+// How the pulse-output factor is held before its rounding to a whole number:
+// the user screen holds it in single precision, the calibration writer keeps
+// the exact product. They differ above 2^24.
+enum class FactorPrecision { Single, Double };
+
 // The long stored at the pulse-output factor for a pulse weight `weight` in
 // the meter unit's volume unit, with the time coefficient `timeCoef` of the
 // meter unit and the calibration range Min..Max. 0 for a range of no width.
-// Computed in single precision and rounded halves to even, as the meter
-// expects. Nothing when the factor does not fit the long.
-std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, double Min, double Max);
+// Rounded halves to even. Nothing when the factor does not fit the long.
+std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, double Min, double Max,
+                                              FactorPrecision held = FactorPrecision::Single);
 
 // Whether a whole number fits a parameter word: as a signed or as an
 // unsigned 16-bit value.

@@ -382,6 +382,18 @@ TEST_F(MaintenanceMeter, WriteCalibrationWithoutTheOverrideKeepsTheMetersPoints)
   EXPECT_EQ(s.ComboEquipementsEU->currentIndex(), 1);  // restored by the read that follows
 }
 
+// Only the user screen holds the factor in single precision; the calibration
+// writer rounds the exact product, which a single cannot hold above 2^24.
+TEST_F(MaintenanceMeter, TheCalibrationWriterRoundsTheExactPulseOutputFactor) {
+  s.Lire_Click();
+  s.SelectEntry(s.ComboUnites, 2);  // l/s: a time coefficient of 1
+  s.MinCalibration->setText("0");
+  s.MaxCalibration->setText("1000");
+  s.VolumeWeight->setText("16777217");
+  ASSERT_TRUE(s.EcritureParamsCalibration(false));
+  EXPECT_EQ(Stored().LitLongParams(pm::kPulseFactor), 16777217);
+}
+
 TEST_F(MaintenanceMeter, WriteCalibrationAfterAFailedReadSendsNothing) {
   s.Lire_Click();
   UseSilentMeter();

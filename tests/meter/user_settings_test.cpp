@@ -35,6 +35,9 @@ TEST(PulseOutput, FactorAndWeightAreEachOthersInverse) {
   EXPECT_EQ(PulseOutputFactor(2.5, 1, 0, 1000), 2);  // halves to the even neighbour
   EXPECT_FALSE(PulseOutputFactor(1e9, 60, 0, 1).has_value());  // beyond the long
   EXPECT_EQ(PulseOutputFactor(-1, 60, 0, 100), -600);
+  // Above 2^24 a single holds only even numbers.
+  EXPECT_EQ(PulseOutputFactor(16777217, 1, 0, 1000), 16777216);
+  EXPECT_EQ(PulseOutputFactor(16777217, 1, 0, 1000, FactorPrecision::Double), 16777217);
   EXPECT_DOUBLE_EQ(*PulseWeightFromFactor(600, 60, 0, 100), 1);
   EXPECT_FALSE(PulseWeightFromFactor(600, 0, 0, 100).has_value());
 }
