@@ -54,9 +54,10 @@ std::optional<double> OutputCurrent(int points) {
   return 16.0 / 1000 * points + 4;
 }
 
-double FlowFromOutput(double flowAt4mA, double flowAt20mA, int points) {
+std::optional<double> FlowFromOutput(double flowAt4mA, double flowAt20mA, int points) {
   const double flow = (flowAt20mA - flowAt4mA) / 1000 * points;
-  return flow < 0 ? 0 : flow;
+  if (flow < 0) return std::nullopt;
+  return flow;
 }
 
 std::optional<double> VolumeFromTotaliser(double calibrationMin, double calibrationMax, double totaliser,

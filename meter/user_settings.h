@@ -49,9 +49,9 @@ int OutputPoints(std::uint8_t high, std::uint8_t low);
 int LitPointsSortie(Dorvane& meter);
 // The output current in mA for output points; nothing for 0 (output off).
 std::optional<double> OutputCurrent(int points);
-// The flow shown for output points between the flows at 4 mA and 20 mA; a
-// negative flow shows as 0.
-double FlowFromOutput(double flowAt4mA, double flowAt20mA, int points);
+// The flow for output points between the flows at 4 mA and 20 mA; nothing
+// for a negative flow, which the screen shows as "0".
+std::optional<double> FlowFromOutput(double flowAt4mA, double flowAt20mA, int points);
 // The totalised volume in the meter unit's volume unit; nothing when the time
 // coefficient is 0.
 std::optional<double> VolumeFromTotaliser(double calibrationMin, double calibrationMax, double totaliser,

@@ -216,6 +216,17 @@ TEST(UserScreen, AReadTimeOutStopsTheDynamicReading) {
   EXPECT_EQ(t.prompter.shown.back().icon, platform::Icon::Warning);
 }
 
+TEST(UserScreen, AFlowAt20mABelowTheFlowAt4mAShowsAFlowOf0) {
+  UserScreenTest t;
+  t.ChangeEeprom([](sim::Bytes& e) {
+    blk::putSingle(e, blk::kFlowAt4mA, 80);
+    blk::putSingle(e, blk::kFlowAt20mA, 5);
+  });
+  auto& user = t.User();
+  ASSERT_GT(user.Text1[8]->text().toDouble(), 4);  // the output is on and above 4 mA
+  EXPECT_EQ(user.Flow->text(), "0");
+}
+
 TEST(UserScreen, LiveValuesAndIdentityAfterTheStart) {
   UserScreenTest t;
   auto& user = t.User();

@@ -57,9 +57,9 @@ TEST(LiveFigures, CurrentFlowAndVolumeFromRawValues) {
   EXPECT_DOUBLE_EQ(*OutputCurrent(1000), 20);
   EXPECT_NEAR(*OutputCurrent(-10), 3.84, 1e-12);
 
-  EXPECT_DOUBLE_EQ(FlowFromOutput(0, 200, 500), 100);
-  EXPECT_DOUBLE_EQ(FlowFromOutput(200, 100, 500), 0);  // 20 mA flow below the 4 mA flow
-  EXPECT_DOUBLE_EQ(FlowFromOutput(0, 200, -10), 0);
+  EXPECT_DOUBLE_EQ(*FlowFromOutput(0, 200, 500), 100);
+  EXPECT_FALSE(FlowFromOutput(200, 100, 500).has_value());  // 20 mA flow below the 4 mA flow
+  EXPECT_FALSE(FlowFromOutput(0, 200, -10).has_value());
 
   EXPECT_DOUBLE_EQ(*VolumeFromTotaliser(0, 100, 3600, 60), 6);
   EXPECT_FALSE(VolumeFromTotaliser(0, 100, 3600, 0).has_value());
