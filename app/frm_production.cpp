@@ -139,7 +139,7 @@ void frmProduction::PrintReport_Click() {
   platform::FileDialog dialog;
   dialog.filter = "Log Files (*.LOG)|*.LOG";
   dialog.startFolder = folder.string();
-  dialog.defaultName = proposed.string();
+  dialog.defaultName = proposed.filename().string();
   const auto chosen = session_.prompter().saveFile(dialog);
   if (!chosen || chosen->empty()) return;
   const auto block = report::EncodeReport(report::BuildReportLines(Content()));
