@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "app/main_screen.h"
 #include "app/qt_prompter.h"
 #include "config/message_keys.h"
+#include "meter/gestion_date.h"
 #include "sim/dorvane_block.h"
 #include "tests/app/user_screen_fixture.h"
 
@@ -208,6 +210,32 @@ TEST(ProductionReportWindow, TheSaveDialogOpensInTheProgramFolderWithTheProposed
   t.prompter.paths = {*chosen};
   window.PrintReport_Click();
   EXPECT_TRUE(std::filesystem::exists(t.data.path() / "A-77.log"));
+}
+
+TEST(ProductionReportWindow, TheDateLineShowsTheDateAndTheTimeWithSeconds) {
+  UserScreenTest t;
+  t.User();
+  const meter::DateHeure moment{2026, 3, 5, 14, 7, 9};
+  std::tm local{};
+  local.tm_year = moment.year - 1900;
+  local.tm_mon = moment.month - 1;
+  local.tm_mday = moment.day;
+  local.tm_hour = moment.hour;
+  local.tm_min = moment.minute;
+  local.tm_sec = moment.second;
+  local.tm_isdst = -1;
+  t.clock.setWallTime(std::mktime(&local));
+  app::frmProduction window(t.session, &t.Screen());
+  const auto target = t.data.path() / "dated.log";
+  t.prompter.paths = {target.string()};
+  window.PrintReport_Click();
+  std::istringstream lines(ReadAll(target));
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(lines, line);
+  // The display text of every date the program shows: the user's short date
+  // and the time as HH:mm:ss.
+  EXPECT_EQ(line, meter::TexteDateHeure(meter::SecondesDepuis1970(moment)) + "\r");
+  EXPECT_NE(line.find(" 14:07:09"), std::string::npos) << line;
 }
 
 TEST(ProductionReportWindow, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
