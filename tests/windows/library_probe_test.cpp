@@ -25,7 +25,8 @@ struct Export {
 };
 
 // Every function of each library. A function added to a library's .def file
-// is added here too, so that its export is proved to load.
+// is added here too (the test below fails until it is), so that every export
+// is proved to load.
 const Export kLinkExports[] = {
     {"USB_GetDeviceCount", 0},
     {"USB_GetDeviceUniqueID", 4},
@@ -72,6 +73,28 @@ class LoadedLibrary {
   platform::SharedLibrary library_;
 };
 
+// The names in a loaded library's export table, read from its PE headers.
+template <std::size_t N>
+std::string Unlisted(const char* file, const Export (&listed)[N]) {
+  HMODULE module = GetModuleHandleA(file);
+  if (!module) return "(not loaded)";
+  const auto* base = reinterpret_cast<const std::uint8_t*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (dir.Size == 0) return "(no export table)";
+  const auto* table = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  const auto* names = reinterpret_cast<const DWORD*>(base + table->AddressOfNames);
+  std::string unlisted;
+  for (DWORD i = 0; i < table->NumberOfNames; ++i) {
+    const std::string name = reinterpret_cast<const char*>(base + names[i]);
+    bool found = false;
+    for (const Export& e : listed) found = found || ExportName(e) == name;
+    if (!found) unlisted += (unlisted.empty() ? "" : ", ") + name;
+  }
+  return unlisted;
+}
+
 TEST(WindowsLibraries, LoadByFullPathAndExportEveryFunction) {
   LoadedLibrary link("ARDVINTFC.dll");
   ASSERT_TRUE(link.loaded()) << link.error();
@@ -79,6 +102,9 @@ TEST(WindowsLibraries, LoadByFullPathAndExportEveryFunction) {
   LoadedLibrary boot("PICBOOT_M.dll");
   ASSERT_TRUE(boot.loaded()) << boot.error();
   EXPECT_EQ(boot.Missing(kBootExports), "");
+  // Every export is on the lists above, so that every one is proved to load.
+  EXPECT_EQ(Unlisted("ARDVINTFC.dll", kLinkExports), "") << "exported but not listed in this test";
+  EXPECT_EQ(Unlisted("PICBOOT_M.dll", kBootExports), "") << "exported but not listed in this test";
 }
 
 // --- ARDVINTFC without a driver: count 0, ids -1, opens -1 ---------------
