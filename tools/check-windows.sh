@@ -75,9 +75,10 @@ check_imports "$out/fwloader.exe"
 echo "-- under Wine ($($wine --version))"
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+logs=$(mktemp -d)
 cleanup() {
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$logs"
 }
 trap cleanup EXIT
 
@@ -88,15 +89,14 @@ run_wine() {
   (cd "$out" && timeout -k 10 "$wine_limit" "$wine" "$@" >"$log" 2>&1)
 }
 
-logs=$(mktemp -d)
 for test in windows_library_tests windows_programmer_tests; do
   status=0
   run_wine "$logs/$test" "../tests-bin/$test.exe" || status=$?
   if [ "$status" -ne 0 ]; then
     cat "$logs/$test"; echo "$test.exe failed under Wine (status $status)"; exit 1
   fi
-  ran=$(grep -E '^\[==========\] .* ran' "$logs/$test" | sed -E 's/^\[=*\] //; s/ \(.*//')
-  passed=$(grep -E '^\[  PASSED  \]' "$logs/$test" | sed -E 's/^\[  PASSED  \] //')
+  ran=$(sed -nE 's/^\[==========\] ([0-9]+ tests? from [0-9]+ test suites?) ran.*/\1/p' "$logs/$test")
+  passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\./\1/p' "$logs/$test")
   echo "$test.exe under Wine: $ran, $passed passed"
 done
 
@@ -112,5 +112,4 @@ if [ "$status" -eq 0 ] || ! grep -q "Cannot connect. Please check the USB cable"
   exit 1
 fi
 echo "fwloader.exe without a driver: exit status $status"
-rm -rf "$logs"
 echo "Windows: done in $(( $(date +%s) - started )) s"
