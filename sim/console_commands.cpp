@@ -60,6 +60,12 @@ CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>&
       service.setSilent(id, words[2] == "on");
       return {hexId(id) + " silent " + words[2] + "\n"};
     }
+    if (verb == "fault" && (words.size() == 3 || words.size() == 4)) {
+      const std::uint32_t id = parseUniqueId(words[1]);
+      const Fault fault = parseFault(words[2], words.size() == 4 ? words[3] : "");
+      service.setFault(id, fault);
+      return {hexId(id) + " fault " + words[2] + (words.size() == 4 ? " " + words[3] : "") + "\n"};
+    }
     if (verb == "frequency" && words.size() == 3) {
       const std::uint32_t id = parseUniqueId(words[1]);
       const InputSignal input = parseInputSignal(words[2]);
@@ -77,7 +83,7 @@ CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>&
     return {std::string("error: ") + e.what() + "\n"};
   }
   return {"error: unknown command \"" + line +
-          "\" (unplug ID, plug ID, silent ID on|off, frequency ID HZ[:SPAN[:PERIOD_S]], list, quit)\n"};
+          "\" (unplug ID, plug ID, silent ID on|off, fault ID KIND [N], frequency ID HZ[:SPAN[:PERIOD_S]], list, quit)\n"};
 }
 
 }  // namespace sim
