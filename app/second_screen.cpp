@@ -63,7 +63,7 @@ void SecondScreen::ConnectHandlers() {
   connect(ComboUnites, &QComboBox::currentIndexChanged, this, &SecondScreen::ComboUnites_Click);
   connect(ResetVolume, &QPushButton::clicked, this, &SecondScreen::ResetVolume_Click);
   connect(DynamicReading, &QCheckBox::toggled, this, &SecondScreen::DynamicReading_Click);
-  connect(Timer, &QTimer::timeout, this, &SecondScreen::Timer_Timer);
+  session_.ConnectTick(Timer, [this] { Timer_Timer(); });
   connect(CommandCalibration, &QPushButton::clicked, this, &SecondScreen::CommandCalibration_Click);
   connect(MnuConnect, &QAction::triggered, this, &SecondScreen::MnuConnect_Click);
   connect(mnuApropos, &QAction::triggered, this, &SecondScreen::mnuApropos_Click);
@@ -112,11 +112,11 @@ double SecondScreen::CoefTemps(int position) const {
   return NumberOr0(main_.ComboCoef->itemText(position));
 }
 
-void SecondScreen::AfficheParams(bool read) {
+meter::OperationResult SecondScreen::AfficheParams(bool read) {
   auto& s = session_.state;
   if (read) {
-    main_.LectureParams();
-    if (s.TimeOut) return;
+    const auto result = main_.LectureParams();
+    if (!result.ok()) return result;
   }
   const auto& block = session_.params();
   if (s.Code_Unite_Second >= 0 && s.Code_Unite_Second < ComboUnites->count()) {
@@ -148,6 +148,7 @@ void SecondScreen::AfficheParams(bool read) {
   MaxCalibration->setEnabled(v161);
   DateProgrammation->setText(Q(meter::TexteDateHeure(block.LitLongParams(meter::pm::kModificationDate))));
   StartDate->setText(Q(s.DateRazVolume));
+  return {};
 }
 
 void SecondScreen::AffichePoidsImpulsion() {
@@ -172,17 +173,22 @@ void SecondScreen::AffichePoidsImpulsion() {
 }
 
 void SecondScreen::LireTous() {
-  AfficheParams(true);
-  if (session_.state.TimeOut) {
-    StopDynamicReading();
-    session_.Say("Missing Dorvane", kAppTitle, platform::Icon::Warning);
-    return;
-  }
-  LectureVariables();
+  const auto result = Relire();
+  if (result.ok() || result.busy()) return;
+  StopDynamicReading();
+  session_.Report(result);
+}
+
+meter::OperationResult SecondScreen::Relire() {
+  Session::BusyScope busy(session_);
+  auto result = AfficheParams(true);
+  if (result.ok()) result = LectureVariables();
+  if (!result.ok()) return result;
   LitSorties();
   CopieCalibration();
   AfficheUnites();
   StartDate->setText(Q(session_.state.DateRazVolume));
+  return result;
 }
 
 void SecondScreen::Lire_Click() {
@@ -191,12 +197,14 @@ void SecondScreen::Lire_Click() {
   QApplication::restoreOverrideCursor();
 }
 
-void SecondScreen::LectureVariables() {
+meter::OperationResult SecondScreen::LectureVariables() {
   auto& block = session_.params();
-  block.LitVariables(session_.meter());
+  const auto result = session_.operations().ReadVariables();
+  if (!result.ok()) return result;
   FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
   EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
   Text1[6]->setText(PatternText(FrequenceMoyenne, 2));
+  return result;
 }
 
 void SecondScreen::LitSorties() {
@@ -279,10 +287,6 @@ void SecondScreen::DynamicReading_Click() {
 }
 
 void SecondScreen::Timer_Timer() {
-  // A tick that comes while another exchange waits in a message box or a
-  // pause does nothing; the next one reads.
-  if (session_.Busy()) return;
-  Session::BusyScope busy(session_);
   try {
     if (session_.config().IsMaintenanceMode()) main_.hide();
   } catch (const std::exception&) {

@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <QTimer>
+
 #include "config/message_keys.h"
 #include "config/message_lookup.h"
 #include "config/program_folder.h"
@@ -16,12 +18,26 @@ Session::Session(const Environment& environment)
       tables_(environment.folder),
       lookup_(config::MessageLookupFor(environment.folder / config::kConfigFileName)),
       usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
-      meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)) {}
+      meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)),
+      operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)) {}
 
 Session::~Session() = default;
 
 std::string Session::LookupMessage(const std::string& key) const {
   return config_.LookupMessage(config::keys::kEnglish, key, "");
+}
+
+bool Session::Report(const meter::OperationResult& result) {
+  if (result.ok()) return true;
+  if (result.busy()) return false;
+  Say(meter::Describe(result, lookup_), kAppTitle, platform::Icon::Warning);
+  return false;
+}
+
+void Session::ConnectTick(QTimer* timer, std::function<void()> tick) {
+  QObject::connect(timer, &QTimer::timeout, timer, [this, tick = std::move(tick)] {
+    if (!Busy()) tick();
+  });
 }
 
 platform::Answer Session::Say(const std::string& text, const std::string& caption, platform::Icon icon,
