@@ -102,14 +102,13 @@ void MainScreen::LectureComplete() {
   Session::BusyScope busy(session_);
   auto result = LectureParams();
   if (result.ok()) result = LectureVariables();
+  if (result.ok()) result = LitSorties();
   if (result.busy()) return;
   if (!result.ok()) {
     LectureContinu->setChecked(false);
     Timer->stop();
     session_.Report(result);
-    return;
   }
-  LitSorties();
 }
 
 void MainScreen::LectureContinu_Click() {

@@ -57,7 +57,7 @@ class MainScreen : public QMainWindow {
   meter::OperationResult LectureParams();
   void LectureComplete();
   meter::OperationResult LectureVariables();
-  void LitSorties();
+  meter::OperationResult LitSorties();
   // Writing the screen's settings; with the calibration range, the pulse
   // output and, with Override, the frame's points in front. A field whose
   // number does not fit its parameter is marked and reported, nothing is

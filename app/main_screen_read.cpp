@@ -229,15 +229,13 @@ meter::OperationResult MainScreen::LectureVariables() {
   return result;
 }
 
-void MainScreen::LitSorties() {
-  try {
-    const int points = meter::LitPointsSortie(session_.meter());
-    if (session_.state.TimeOut) return;
-    const auto current = meter::OutputCurrent(points);
-    SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
-  } catch (...) {
-    // The output current is a courtesy; the box keeps its previous text.
-  }
+meter::OperationResult MainScreen::LitSorties() {
+  int points = 0;
+  const auto result = session_.operations().ReadOutputPoints(points);
+  if (!result.ok()) return result;
+  const auto current = meter::OutputCurrent(points);
+  SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
+  return result;
 }
 
 }  // namespace app

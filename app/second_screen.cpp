@@ -184,7 +184,8 @@ meter::OperationResult SecondScreen::Relire() {
   auto result = AfficheParams(true);
   if (result.ok()) result = LectureVariables();
   if (!result.ok()) return result;
-  LitSorties();
+  result = LitSorties();
+  if (!result.ok()) return result;
   CopieCalibration();
   AfficheUnites();
   StartDate->setText(Q(session_.state.DateRazVolume));
@@ -207,32 +208,30 @@ meter::OperationResult SecondScreen::LectureVariables() {
   return result;
 }
 
-void SecondScreen::LitSorties() {
-  // Each figure is left as it was when its reading fails.
+meter::OperationResult SecondScreen::LitSorties() {
   const auto& block = session_.params();
+  auto& operations = session_.operations();
   int points = 0;
-  try {
-    points = LitPointsSortie(session_.meter());
-    const auto current = meter::OutputCurrent(points);
-    Text1[8]->setText(current ? PatternText(*current, 2) : QString("0"));
-    const double flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
-                                              block.LitFloatParams(meter::pm::kFlowAt20mA), points);
-    Flow->setText(PatternText(flow, 2));
-  } catch (const std::exception&) {
+  auto result = operations.ReadOutputPoints(points);
+  if (!result.ok()) return result;
+  const auto current = meter::OutputCurrent(points);
+  Text1[8]->setText(current ? PatternText(*current, 2) : QString("0"));
+  const double flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
+                                            block.LitFloatParams(meter::pm::kFlowAt20mA), points);
+  Flow->setText(PatternText(flow, 2));
+  double totaliser = 0;
+  result = operations.ReadVolume(totaliser);
+  if (!result.ok()) return result;
+  const double k = CoefTemps(main_.ComboUnites->currentIndex());
+  if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
+                                                     block.LitFloatParams(meter::pm::kCalibrationMax),
+                                                     totaliser, k)) {
+    Volume->setText(PatternText(*volume, 2));
   }
-  try {
-    const double totaliser = session_.meter().LectureVolume();
-    const double k = CoefTemps(main_.ComboUnites->currentIndex());
-    if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
-                                                       block.LitFloatParams(meter::pm::kCalibrationMax),
-                                                       totaliser, k)) {
-      Volume->setText(PatternText(*volume, 2));
-    }
-    const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
-                                                ComboUnites->currentIndex());
-    Volume->setText(PatternText(shown, 2));
-  } catch (const std::exception&) {
-  }
+  const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
+                                              ComboUnites->currentIndex());
+  Volume->setText(PatternText(shown, 2));
+  return result;
 }
 
 void SecondScreen::CopieCalibration() {

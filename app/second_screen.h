@@ -52,7 +52,7 @@ class SecondScreen : public QMainWindow {
   double DonneMin();
   double DonneMax();
   meter::OperationResult LectureVariables();
-  void LitSorties();
+  meter::OperationResult LitSorties();
   // The three calibration points, the units label and the description, as
   // the maintenance screen shows them.
   void CopieCalibration();

@@ -47,8 +47,9 @@ void SecondScreen::Ecrire_Click() {
   if (!session_.Report(result)) return;
   session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  LitSorties();
+  const auto outputs = LitSorties();
   QApplication::restoreOverrideCursor();
+  session_.Report(outputs);
 }
 
 meter::OperationResult SecondScreen::EcritParametres(const PlanEcriture& plan) {

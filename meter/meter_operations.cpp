@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "meter/parameter_map.h"
+#include "meter/user_settings.h"
 
 namespace meter {
 
@@ -209,6 +210,26 @@ OperationResult MeterOperations::ReadVariables() {
     image[static_cast<std::size_t>(i)] = byte;
   }
   block_.VariablesLues = image;
+  return run.Done();
+}
+
+OperationResult MeterOperations::ReadOutputPoints(int& points) {
+  Run run(meter_);
+  if (auto missing = run.MeterMissing(cmd::kLitValeur, pm::kOutputValueHigh)) return *missing;
+  const auto high = meter_.LitValeur(pm::kOutputValueHigh);
+  if (auto failed = run.Failed(cmd::kLitValeur, pm::kOutputValueHigh, false)) return *failed;
+  const auto low = meter_.LitValeur(pm::kOutputValueLow);
+  if (auto failed = run.Failed(cmd::kLitValeur, pm::kOutputValueLow, false)) return *failed;
+  points = OutputPoints(high, low);
+  return run.Done();
+}
+
+OperationResult MeterOperations::ReadVolume(double& totaliser) {
+  Run run(meter_);
+  if (auto missing = run.MeterMissing(cmd::kLectureVolume, -1)) return *missing;
+  const float volume = meter_.LectureVolume();
+  if (auto failed = run.Failed(cmd::kLectureVolume, -1, false)) return *failed;
+  totaliser = volume;
   return run.Done();
 }
 

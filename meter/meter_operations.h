@@ -49,6 +49,10 @@ class MeterOperations {
   OperationResult CalibrationPoll(bool& finished);
   // Live variables 0..46 into VariablesLues; unchanged on a failure.
   OperationResult ReadVariables();
+  // The output value in points (LitPointsSortie), and the volume totaliser
+  // (LectureVolume); the out-arguments are set only on success.
+  OperationResult ReadOutputPoints(int& points);
+  OperationResult ReadVolume(double& totaliser);
 
  private:
   class Run;

@@ -185,6 +185,20 @@ const Operation kOperations[] = {
        return result;
      }},
     {"ReadVariables", 47, [](meter::MeterOperations& o) { return o.ReadVariables(); }},
+    {"ReadOutputPoints", 2,
+     [](meter::MeterOperations& o) {
+       int points = -7;
+       auto result = o.ReadOutputPoints(points);
+       if (points != -7) ADD_FAILURE() << "a failed read gave output points";
+       return result;
+     }},
+    {"ReadVolume", 1,
+     [](meter::MeterOperations& o) {
+       double volume = -7;
+       auto result = o.ReadVolume(volume);
+       if (volume != -7) ADD_FAILURE() << "a failed read gave a volume";
+       return result;
+     }},
 };
 
 enum class Where { Start, Middle, End };
