@@ -1,6 +1,8 @@
 #include "app/session.h"
 
 #include <QTimer>
+#include <exception>
+#include <iostream>
 
 #include "config/message_keys.h"
 #include "config/message_lookup.h"
@@ -30,13 +32,21 @@ std::string Session::LookupMessage(const std::string& key) const {
 bool Session::Report(const meter::OperationResult& result) {
   if (result.ok()) return true;
   if (result.busy()) return false;
+  // A tick during this message box would meet the same failure and say it again.
+  meter::Multiusb::Hold hold(*usb_);
   Say(meter::Describe(result, lookup_), kAppTitle, platform::Icon::Warning);
   return false;
 }
 
 void Session::ConnectTick(QTimer* timer, std::function<void()> tick) {
   QObject::connect(timer, &QTimer::timeout, timer, [this, tick = std::move(tick)] {
-    if (!Busy()) tick();
+    if (Busy()) return;
+    // Nothing may leave a tick into the event loop; the next tick tries again.
+    try {
+      tick();
+    } catch (const std::exception& e) {
+      std::cerr << "dorvane: a timer tick failed: " << e.what() << '\n';
+    }
   });
 }
 
