@@ -19,7 +19,7 @@ Devices
         as V1.V2V3: 1.6.1 shows as "Dorvane (13) 1.61". BOOT is the first byte
         of the bootload command it obeys (default 23).
   --silent ID        the device takes frames and never answers (repeatable)
-  --fault ID:KIND[:N]
+  --fault ID:KIND[:N[:M]]
         the device ID shows a fault (repeatable; see Faults below), for
         instance 0x1A2B:silent-after:40 or 0x1A2B:stuck-eeprom:0x6B
   --frequency ID:HZ[:SPAN[:PERIOD_S]]
@@ -48,7 +48,7 @@ Control commands, one per line, on standard input or --commands:
   unplug ID          the device disappears, its connections end
   plug ID            the device comes back in the mode it was in
   silent ID on|off   stop or resume answering
-  fault ID KIND [N]  the device shows a fault from now on (see Faults)
+  fault ID KIND [N [M]]  the device shows a fault from now on (see Faults)
   fault ID none      the device is sound again
   frequency ID HZ[:SPAN[:PERIOD_S]]  change a Dorvane's input frequency
   list               print every device and its state
@@ -57,7 +57,8 @@ Control commands, one per line, on standard input or --commands:
 Faults
   A frame is a write of one or more bytes to the device (in its firmware or
   its bootloader). N frames go through as usual, counted from when the fault
-  is set (default 0); the fault starts with the next one.
+  is set (default 0); the fault starts with the next one and lasts M frames
+  (default 0: until it is cleared).
   silent-after N     then the device takes frames and never answers: reads
                      time out with zero bytes
   unplug-after N     then the device is unplugged as the next frame comes
@@ -127,17 +128,21 @@ std::uint32_t parseUniqueId(const std::string& text) {
   return static_cast<std::uint32_t>(parseNumber(text, 10, 0xFFFFFFFFul, "unique id"));
 }
 
-Fault parseFault(const std::string& kind, const std::string& number) {
+Fault parseFault(const std::string& kind, const std::vector<std::string>& numbers) {
   Fault fault;
   fault.kind = parseFaultKind(kind);
   if (fault.kind == FaultKind::None) {
-    if (!number.empty()) throw std::invalid_argument("the fault none takes no number");
+    if (!numbers.empty()) throw std::invalid_argument("the fault none takes no number");
   } else if (fault.kind == FaultKind::StuckEeprom) {
-    if (number.empty()) throw std::invalid_argument("stuck-eeprom needs the EEPROM address");
+    if (numbers.size() != 1) throw std::invalid_argument("stuck-eeprom takes the EEPROM address and nothing else");
+    const std::string& number = numbers[0];
     const bool hex = number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
-    fault.address = static_cast<int>(parseNumber(hex ? number.substr(2) : number, hex ? 16 : 10, 255, "EEPROM address"));
-  } else if (!number.empty()) {
-    fault.afterFrames = static_cast<int>(parseNumber(number, 10, 1'000'000'000, "count of frames"));
+    fault.address =
+        static_cast<int>(parseNumber(hex ? number.substr(2) : number, hex ? 16 : 10, 255, "EEPROM address"));
+  } else {
+    if (numbers.size() > 2) throw std::invalid_argument("a fault takes at most two counts of frames");
+    if (numbers.size() >= 1) fault.afterFrames = static_cast<int>(parseNumber(numbers[0], 10, 1'000'000'000, "count of frames"));
+    if (numbers.size() == 2) fault.forFrames = static_cast<int>(parseNumber(numbers[1], 10, 1'000'000'000, "count of frames"));
   }
   return fault;
 }
@@ -176,8 +181,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       inputs.emplace_back(parseUniqueId(value.substr(0, colon)), parseInputSignal(value.substr(colon + 1)));
     } else if (option == "--fault") {
       const auto fields = split(value, ':');
-      if (fields.size() < 2 || fields.size() > 3) throw std::invalid_argument("--fault is ID:KIND[:N]");
-      line.faults.emplace_back(parseUniqueId(fields[0]), parseFault(fields[1], fields.size() == 3 ? fields[2] : ""));
+      if (fields.size() < 2) throw std::invalid_argument("--fault is ID:KIND[:N[:M]]");
+      line.faults.emplace_back(parseUniqueId(fields[0]),
+                               parseFault(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())));
     } else if (option == "--silent") {
       line.silent.push_back(parseUniqueId(value));
     } else if (option == "--dir") {

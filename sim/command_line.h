@@ -28,10 +28,11 @@ std::uint32_t parseUniqueId(const std::string& text);
 // ID:TYPE:V1.V2.V3[:BOOTCODE]
 DeviceSpec parseDevice(const std::string& text);
 
-// A fault from its name and its number: the count of frames let through
-// (decimal, default 0), or the EEPROM address of stuck-eeprom (0x-prefixed
+// A fault from its name and its numbers: the count of frames let through
+// (decimal, default 0) and optionally the count of frames it lasts (default
+// 0: until cleared); for stuck-eeprom the EEPROM address instead (0x-prefixed
 // hexadecimal or decimal, required).
-Fault parseFault(const std::string& kind, const std::string& number);
+Fault parseFault(const std::string& kind, const std::vector<std::string>& numbers);
 
 extern const char* const kUsage;
 

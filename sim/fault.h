@@ -9,9 +9,10 @@
 // on across restarts into and out of the bootloader.
 //
 // A frame fault lets `afterFrames` frames through as usual; it starts with the
-// next frame. Once started, the frames it takes reach neither the firmware nor
-// the bootloader (the memories stay as they were), except for Garbled and
-// Short, where the device works and only its replies suffer.
+// next frame and lasts for `forFrames` frames (0: until it is cleared); the
+// frame after those finds the device sound again. Once started, the frames it takes reach neither the
+// firmware nor the bootloader (the memories stay as they were), except for Garbled and Short, where the
+// device works and only its replies suffer.
 #include <cstdint>
 #include <string>
 
@@ -47,7 +48,8 @@ enum class FaultKind {
 struct Fault {
   FaultKind kind = FaultKind::None;
   int afterFrames = 0;
-  int address = -1;  // StuckEeprom only
+  int address = -1;   // StuckEeprom only
+  int forFrames = 0;  // frames the fault lasts; 0: until cleared
 };
 
 // The names of the command line and the console: none, silent-after,

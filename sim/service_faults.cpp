@@ -13,6 +13,11 @@ bool Service::Impl::faultTakesFrame(SimDevice& device) {
     --device.framesBeforeFault;
     return false;
   }
+  if (device.faultStarted && device.fault.forFrames > 0 && device.framesInFault >= device.fault.forFrames) {
+    endFrameFault(device);
+    return false;
+  }
+  ++device.framesInFault;
   if (!device.faultStarted) {
     device.faultStarted = true;
     // From here on nothing the device answered before can be read.
@@ -21,8 +26,7 @@ bool Service::Impl::faultTakesFrame(SimDevice& device) {
   }
   switch (device.fault.kind) {
     case FaultKind::UnplugAfter:
-      device.fault = {};  // spent: plugged back, the device is sound
-      device.faultStarted = false;
+      endFrameFault(device);  // spent: plugged back, the device is sound
       unplugDevice(device);
       return true;
     case FaultKind::SilentAfter:
@@ -33,6 +37,20 @@ bool Service::Impl::faultTakesFrame(SimDevice& device) {
   }
 }
 
+void Service::Impl::endFrameFault(SimDevice& device) {
+  // A read a hanging device held ends as a silent device's would, and at
+  // once, before anything the device answers next.
+  for (auto& connection : connections) {
+    if (connection->closed || connection->device != &device || !connection->read || !connection->read->hung) {
+      continue;
+    }
+    answerRead(*connection, {});
+  }
+  device.fault = {};
+  device.faultStarted = false;
+  device.framesInFault = 0;
+}
+
 bool Service::Impl::faultShows(const SimDevice& device, FaultKind kind) const {
   return device.faultStarted && device.fault.kind == kind;
 }
@@ -41,28 +59,12 @@ void Service::Impl::keepStuckCells(SimDevice& device) {
   for (const auto& [address, value] : device.stuckCells) device.memory.eeprom[address] = value;
 }
 
-namespace {
-
-// A read a hanging device held is answered as a silent device's would be
-// once the device stops hanging: zero bytes, now.
-void releaseHungReads(std::list<std::unique_ptr<Connection>>& connections, const SimDevice& device) {
-  for (auto& connection : connections) {
-    if (connection->device != &device || !connection->read || !connection->read->hung) continue;
-    connection->read->hung = false;
-    connection->read->deadline = Steady::now();
-  }
-}
-
-}  // namespace
-
 void Service::setFault(std::uint32_t id, const Fault& fault) {
   impl_->runInLoop([&] {
     SimDevice& device = impl_->find(id);
-    if (fault.kind != FaultKind::StuckEeprom) releaseHungReads(impl_->connections, device);
     switch (fault.kind) {
       case FaultKind::None:
-        device.fault = {};
-        device.faultStarted = false;
+        impl_->endFrameFault(device);
         device.stuckCells.clear();
         return;
       case FaultKind::StuckEeprom:
@@ -75,11 +77,12 @@ void Service::setFault(std::uint32_t id, const Fault& fault) {
             device.memory.eeprom[static_cast<std::size_t>(fault.address)];
         return;
       default:
-        if (fault.afterFrames < 0)
-          throw std::invalid_argument("a fault cannot start after a negative count of frames");
+        if (fault.afterFrames < 0 || fault.forFrames < 0) {
+          throw std::invalid_argument("a fault's counts of frames cannot be negative");
+        }
+        impl_->endFrameFault(device);
         device.fault = fault;
         device.framesBeforeFault = fault.afterFrames;
-        device.faultStarted = false;
         return;
     }
   });

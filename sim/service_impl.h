@@ -75,6 +75,7 @@ struct SimDevice {
   Fault fault;                // the frame fault; None when the device is sound
   int framesBeforeFault = 0;  // frames still let through before it starts
   bool faultStarted = false;
+  int framesInFault = 0;  // frames taken since the fault started
   std::map<std::size_t, std::uint8_t> stuckCells;  // EEPROM address -> the value it keeps
   Bytes savedEeprom;    // what the state file holds
   SavedChip savedChip;  // what the flash and configuration files hold
@@ -102,6 +103,7 @@ struct Service::Impl {
   // takes the frame away from the device's model.
   bool faultTakesFrame(SimDevice& device);
   bool faultShows(const SimDevice& device, FaultKind kind) const;
+  void endFrameFault(SimDevice& device);
   void keepStuckCells(SimDevice& device);
   void unplugDevice(SimDevice& device);
   void apply(SimDevice& device, const Outcome& outcome);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "link/service_protocol.h"
 #include "sim/meter_commands.h"
 #include "sim/service_impl.h"
 
@@ -15,9 +16,10 @@ namespace sim {
 
 namespace {
 
-constexpr std::size_t kPacketLimit = 4096;
-constexpr std::uint32_t kCodeDeviceCount = 0x220000;
-constexpr std::uint32_t kCodeUniqueId = 0x220004;
+// A 'W' and the largest frame the clients send.
+constexpr std::size_t kPacketLimit = ardv::wire::kMaxPacket;
+constexpr std::uint32_t kCodeDeviceCount = ardv::wire::kIoctlDeviceCount;
+constexpr std::uint32_t kCodeUniqueId = ardv::wire::kIoctlUniqueId;
 constexpr std::uint32_t kStatusFailed = 1;
 constexpr auto kSaveInterval = std::chrono::seconds(1);
 
@@ -120,6 +122,8 @@ void Service::Impl::acceptOn(Listener& listener) {
 void Service::Impl::onReadable(Connection& connection) {
   const std::optional<Bytes> packet = receivePacket(connection.fd, kPacketLimit);
   if (!packet) {
+    // Ended by the client, or a packet past the protocol's limit: either way
+    // nothing more can be taken from this connection.
     closeConnection(connection);
     return;
   }

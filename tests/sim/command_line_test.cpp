@@ -43,15 +43,16 @@ TEST(CommandLine, InputFrequencyOfEachMeter) {
 TEST(CommandLine, FaultsOfEachDevice) {
   const auto line = parseCommandLine({"--device", "0x1A2B:13:1.6.1", "--fault", "0x1A2B:silent-after:40", "--fault",
                                       "0x1A2B:stuck-eeprom:0x6B", "--fault", "6699:stuck-eeprom:12", "--fault",
-                                      "0x1A2B:hang"});
+                                      "0x1A2B:hang:3:1"});
   ASSERT_EQ(line.faults.size(), 4u);
-  const auto is = [](const std::pair<std::uint32_t, Fault>& f, FaultKind kind, int after, int address) {
-    return f.first == 0x1A2B && f.second.kind == kind && f.second.afterFrames == after && f.second.address == address;
+  const auto is = [](const std::pair<std::uint32_t, Fault>& f, FaultKind kind, int after, int address, int lasts) {
+    return f.first == 0x1A2B && f.second.kind == kind && f.second.afterFrames == after &&
+           f.second.address == address && f.second.forFrames == lasts;
   };
-  EXPECT_TRUE(is(line.faults[0], FaultKind::SilentAfter, 40, -1));
-  EXPECT_TRUE(is(line.faults[1], FaultKind::StuckEeprom, 0, 0x6B));
-  EXPECT_TRUE(is(line.faults[2], FaultKind::StuckEeprom, 0, 12));
-  EXPECT_TRUE(is(line.faults[3], FaultKind::Hang, 0, -1));
+  EXPECT_TRUE(is(line.faults[0], FaultKind::SilentAfter, 40, -1, 0));
+  EXPECT_TRUE(is(line.faults[1], FaultKind::StuckEeprom, 0, 0x6B, 0));
+  EXPECT_TRUE(is(line.faults[2], FaultKind::StuckEeprom, 0, 12, 0));
+  EXPECT_TRUE(is(line.faults[3], FaultKind::Hang, 3, -1, 1));
   for (FaultKind kind : {FaultKind::None, FaultKind::SilentAfter, FaultKind::UnplugAfter, FaultKind::Garbled,
                          FaultKind::Short, FaultKind::Hang, FaultKind::StuckEeprom}) {
     EXPECT_EQ(parseFaultKind(faultKindName(kind)), kind) << faultKindName(kind);
@@ -85,7 +86,8 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
       {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom:256"},    // past the EEPROM
       {"--device", "1:13:1.0.0", "--fault", "1:silent-after:-1"},     // negative count
       {"--device", "1:13:1.0.0", "--fault", "1:none:3"},              // none takes no number
-      {"--device", "1:13:1.0.0", "--fault", "1:short:2:3"},
+      {"--device", "1:13:1.0.0", "--fault", "1:short:2:3:4"},          // three counts
+      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom:1:2"},    // one address only
   };
   for (const auto& arguments : bad) {
     EXPECT_THROW(parseCommandLine(arguments), std::invalid_argument) << ::testing::PrintToString(arguments);

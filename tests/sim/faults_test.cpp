@@ -134,6 +134,28 @@ TEST_F(Faults, ClientGivingUpOnAHangingDeviceLeavesTheServiceSound) {
   EXPECT_EQ(other.read(5), kVersionReply);
 }
 
+TEST_F(Faults, AFaultLastingSomeFramesLeavesTheDeviceSoundAfterThem) {
+  service->setFault(kMeter, {FaultKind::SilentAfter, 1, -1, 2});
+  RawClient client = meter();
+  for (const Bytes& expected : {kVersionReply, Bytes{}, Bytes{}, kVersionReply, kVersionReply}) {
+    client.write(kVersionRequest);
+    EXPECT_EQ(client.read(5), expected);
+  }
+}
+
+TEST_F(Faults, AHangForOneFrameReleasesTheHeldReadWhenTheNextFrameComes) {
+  service->setFault(kMeter, {FaultKind::Hang, 0, -1, 1});
+  RawClient held = meter(), next = meter();
+  held.write(kVersionRequest);
+  ASSERT_TRUE(held.askToRead(5));
+  held.waitAtMost(100ms);
+  EXPECT_EQ(held.receive(), std::nullopt);
+  next.write(kVersionRequest);
+  held.waitAtMost(5s);
+  EXPECT_EQ(held.receive(), Bytes{'r'}) << "the held read ends empty";
+  EXPECT_EQ(next.read(5), kVersionReply);
+}
+
 TEST_F(Faults, StuckCellKeepsItsValueAndTheWriteIsAcknowledged) {
   const std::uint8_t before = eepromAt(0x6B);
   service->stickEepromByte(kMeter, 0x6B);
@@ -182,6 +204,7 @@ TEST_F(Faults, BadFaultsAreRefused) {
   EXPECT_THROW(service->stickEepromByte(kMeter, 256), std::invalid_argument);
   EXPECT_THROW(service->stickEepromByte(kMeter, -1), std::invalid_argument);
   EXPECT_THROW(service->setFault(kMeter, {FaultKind::SilentAfter, -1}), std::invalid_argument);
+  EXPECT_THROW(service->setFault(kMeter, {FaultKind::Hang, 0, -1, -2}), std::invalid_argument);
   EXPECT_THROW(service->setFault(0x99, {FaultKind::Hang, 0}), std::invalid_argument);
 }
 
