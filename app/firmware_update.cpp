@@ -63,23 +63,32 @@ class Hourglass {
 class FirmwareUpdate {
  public:
   FirmwareUpdate(Session& session, SecondScreen& user, QWidget* owner)
-      : session_(session), user_(user), owner_(owner), meter_(session.meter()), block_(session.params()) {}
+      : session_(session), user_(user), owner_(owner), block_(session.params()) {}
 
   bool Run() {
     if (!Confirmed()) return false;
     Hourglass hourglass;
     const auto hexPath = ChooseHexFile();
     if (!hexPath) return false;
+    meter::OperationResult result;
     {
       // No timer tick may talk to the meter while it is being reprogrammed.
       Session::BusyScope busy(session_);
-      user_.Lire_Click();
+      // What goes back to the meter afterwards is what this read finds: a
+      // failed read leaves nothing to restore, and the programmer must not run.
+      const auto read = user_.Relire();
+      if (!read.ok()) {
+        hourglass.Restore();
+        RefuseUpdate(read);
+        return false;
+      }
       StartProgrammer(*hexPath);
-      RestoreSettings();
+      result = RestoreSettings();
     }
     hourglass.Restore();
+    if (!session_.Report(result)) return false;
     ChooseValve();
-    meter_.ResetDevice();
+    if (!session_.Report(session_.operations().Reset())) return false;
     Pause(seconds(3));
     return true;
   }
@@ -114,23 +123,34 @@ class FirmwareUpdate {
     session_.runner().runAndWait(start.program, start.arguments);
   }
 
-  // Steps 8 to 19.
-  void RestoreSettings() {
+  void RefuseUpdate(const meter::OperationResult& read) {
+    if (read.busy()) return;
+    const std::string words = meter::Describe(read, session_.lookup()) + "\r\n\r\n" +
+                              session_.LookupMessage(config::keys::kUpdateNotStarted);
+    session_.Say(words, kAppTitle, platform::Icon::Warning);
+  }
+
+  // Steps 8 to 19; the first step that fails ends them.
+  meter::OperationResult RestoreSettings() {
+    auto& operations = session_.operations();
     Pause(seconds(4));
     MaintenanceDefaults screen(session_);
     meter::SetDefaultValue(session_.state.VersionNumerique, block_, screen);
     meter::EcritDateModification(block_, session_.clock());
-    block_.EcritParams(meter_, 0);
+    auto result = operations.WriteBlock(meter::SerialNumber::Keep);
+    if (!result.ok()) return result;
     Pause(seconds(1));
-    meter_.EcritEEprom(meter::pm::kFactoryRequestA, 0);
-    meter_.EcritEEprom(meter::pm::kFactoryRequestB, 0);
-    meter_.ResetDevice();
+    // Bytes 63 and 64 at 0, then the reset: the factory-values request.
+    result = operations.FactoryValues();
+    if (!result.ok()) return result;
     Pause(seconds(3));
     Pause(seconds(2));
-    meter_.RazVolume(meter::Maintenant(session_.clock()));
+    result = operations.ResetVolume(meter::Maintenant(session_.clock()));
+    if (!result.ok()) return result;
     Pause(seconds(2));
-    session_.mainScreen->LectureParams();
-    user_.LireTous();
+    result = session_.mainScreen->LectureParams();
+    if (!result.ok()) return result;
+    return user_.Relire();
   }
 
   // Step 21: the valve and size of the new firmware, without the question.
@@ -146,7 +166,6 @@ class FirmwareUpdate {
   Session& session_;
   SecondScreen& user_;
   QWidget* owner_;
-  meter::Dorvane& meter_;
   meter::ParameterBlock& block_;
 };
 

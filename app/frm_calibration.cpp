@@ -201,6 +201,7 @@ void frmCalibration::WriteCalibration() {
   // no block of this meter, and sending them would overwrite its settings.
   if (session_.state.TimeOut) {
     session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
+    failed_ = true;
     return;
   }
   Session::BusyScope busy(session_);
@@ -213,19 +214,31 @@ void frmCalibration::WriteCalibration() {
   const bool override = main_.CheckOverride->isChecked();
   // A frame value that does not fit its parameter is marked and reported by
   // the writer, and nothing goes to the meter.
-  if (!main_.EcritureParamsCalibration(override)) return;
-  auto& meter = session_.meter();
-  meter.Calibration(meter::CalibrationFrame(override ? meter::CalibrationFunction::WriteKept
-                                                     : meter::CalibrationFunction::WriteCaptured));
-  meter.ResetDevice();
+  const auto written = main_.EcritureParamsCalibration(override);
+  if (!written) return;
+  auto& operations = session_.operations();
+  auto result = *written;
+  if (result.ok()) {
+    result = operations.Calibration(meter::CalibrationFrame(override ? meter::CalibrationFunction::WriteKept
+                                                                     : meter::CalibrationFunction::WriteCaptured));
+  }
+  if (result.ok()) result = operations.Reset();
   session_.usb().UsbClose();
-  if (session_.state.TimeOut) return;
-  session_.clock().pause(std::chrono::milliseconds(3000));
-  main_.LectureParams();
-  user_.CopieCalibration();
-  user_.AfficheUnites();
-  user_.Lire_Click();
-  user_.CopieCalibration();
+  if (result.ok()) {
+    session_.clock().pause(std::chrono::milliseconds(3000));
+    result = main_.LectureParams();
+  }
+  if (result.ok()) {
+    user_.CopieCalibration();
+    user_.AfficheUnites();
+    result = user_.Relire();
+    user_.CopieCalibration();
+  }
+  // One message for a failure, and no reading afterwards to say it again.
+  if (!session_.Report(result)) {
+    failed_ = true;
+    return;
+  }
   session_.Say(session_.LookupMessage(config::keys::kCalibrationDone), kAppTitle, platform::Icon::Information);
 }
 
@@ -233,7 +246,7 @@ void frmCalibration::Finish() {
   if (finishing_) return;
   finishing_ = true;
   close();
-  user_.LireTous();
+  if (!failed_) user_.LireTous();
 }
 
 void frmCalibration::Sortir_Click() { Finish(); }

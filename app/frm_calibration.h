@@ -64,6 +64,8 @@ class frmCalibration : public QDialog {
   MainScreen& main_;
   SecondScreen& user_;
   bool finishing_ = false;
+  // A write that failed and said so: the screens are not read again on leaving.
+  bool failed_ = false;
 };
 
 }  // namespace app

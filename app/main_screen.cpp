@@ -43,7 +43,7 @@ void MainScreen::ConnectHandlers() {
   connect(Raz, &QPushButton::clicked, this, &MainScreen::Raz_Click);
   connect(WriteSerialNumber, &QPushButton::clicked, this, &MainScreen::WriteSerialNumber_Click);
   connect(LectureContinu, &QCheckBox::toggled, this, &MainScreen::LectureContinu_Click);
-  connect(Timer, &QTimer::timeout, this, &MainScreen::Timer_Timer);
+  session_.ConnectTick(Timer, [this] { Timer_Timer(); });
   connect(Sortir, &QPushButton::clicked, this, &MainScreen::Sortir_Click);
   connect(Rapport, &QPushButton::clicked, this, &MainScreen::Rapport_Click);
   connect(MnuConnect, &QAction::triggered, this, &MainScreen::MnuConnect_Click);
@@ -100,15 +100,15 @@ void MainScreen::Lire_Click() {
 
 void MainScreen::LectureComplete() {
   Session::BusyScope busy(session_);
-  LectureParams();
-  if (session_.state.TimeOut) {
+  auto result = LectureParams();
+  if (result.ok()) result = LectureVariables();
+  if (result.ok()) result = LitSorties();
+  if (result.busy()) return;
+  if (!result.ok()) {
     LectureContinu->setChecked(false);
     Timer->stop();
-    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
-    return;
+    session_.Report(result);
   }
-  LectureVariables();
-  LitSorties();
 }
 
 void MainScreen::LectureContinu_Click() {
@@ -121,14 +121,7 @@ void MainScreen::LectureContinu_Click() {
   }
 }
 
-void MainScreen::Timer_Timer() {
-  if (session_.Busy()) return;
-  try {
-    LectureComplete();
-  } catch (...) {
-    // A failure inside a tick is dropped; the next tick tries again.
-  }
-}
+void MainScreen::Timer_Timer() { LectureComplete(); }
 
 void MainScreen::Sortir_Click() {
   if (session_.handBackToUserScreen) session_.handBackToUserScreen();

@@ -12,7 +12,10 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "meter/operation_result.h"
 
 class QAction;
 class QCheckBox;
@@ -49,16 +52,18 @@ class MainScreen : public QMainWindow {
 
   // Reading (the whole block into the screen), the screen's reading routine,
   // the live values and the output current.
-  void LectureParams();
+  // LectureParams and LectureVariables give the result of their read; after
+  // a failed one the screen is as it was.
+  meter::OperationResult LectureParams();
   void LectureComplete();
-  void LectureVariables();
-  void LitSorties();
+  meter::OperationResult LectureVariables();
+  meter::OperationResult LitSorties();
   // Writing the screen's settings; with the calibration range, the pulse
   // output and, with Override, the frame's points in front. A field whose
-  // number does not fit its parameter is marked and reported, and nothing is
-  // written: the result says whether the block went to the meter.
-  bool EcritureParams();
-  bool EcritureParamsCalibration(bool Override);
+  // number does not fit its parameter is marked and reported, nothing is
+  // written and there is no result; otherwise the result of the block write.
+  std::optional<meter::OperationResult> EcritureParams();
+  std::optional<meter::OperationResult> EcritureParamsCalibration(bool Override);
   // EcritureParams without the sending, for a writer that adds settings of
   // its own to the write image and sends the block once.
   bool RemplitEcritureParams();

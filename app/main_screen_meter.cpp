@@ -51,28 +51,41 @@ void MainScreen::Calibration_Click(int index) {
   if (desk) hz = NumberOr0(ValeurHz[k]->text());
   Session::BusyScope busy(session_);
   AffichageCalibration(false);
-  session_.meter().Calibration(meter::CalibrationFrame(meter::CalibrationFunction::Point, k, points, hz));
+  const auto result =
+      session_.operations().Calibration(meter::CalibrationFrame(meter::CalibrationFunction::Point, k, points, hz));
+  if (!result.ok()) {
+    // No capture runs: the technician gets the frame back.
+    AffichageCalibration(true);
+    session_.Report(result);
+    return;
+  }
   TimerCalibration->start();
 }
 
 void MainScreen::TimerCalibration_Timer() {
-  if (session_.Busy()) return;
-  Session::BusyScope busy(session_);
-  try {
-    if (!session_.meter().CalibrationFinished()) return;
+  bool finished = false;
+  const auto result = session_.operations().CalibrationPoll(finished);
+  if (result.busy()) return;
+  if (!result.ok()) {
+    // A meter that no longer answers ends the capture: polling it every
+    // second would never finish.
     TimerCalibration->stop();
     AffichageCalibration(true);
-  } catch (...) {
-    // The next tick asks again.
+    session_.Report(result);
+    return;
   }
+  if (!finished) return;
+  TimerCalibration->stop();
+  AffichageCalibration(true);
 }
 
 void MainScreen::CancelCalibration_Click() {
   TimerCalibration->stop();
   Session::BusyScope busy(session_);
-  session_.meter().Calibration(meter::CalibrationFrame(meter::CalibrationFunction::Cancel));
+  const auto result = session_.operations().Calibration(meter::CalibrationFrame(meter::CalibrationFunction::Cancel));
   // The capture is over either way: the technician gets the frame back.
   AffichageCalibration(true);
+  session_.Report(result);
 }
 
 void MainScreen::OutputCalibration_Click() {
@@ -93,13 +106,14 @@ void MainScreen::OutputCalibration_Click() {
                                    platform::Icon::None, platform::Buttons::OkCancel);
   if (answer == platform::Answer::Cancel) return;
   const bool override = CheckOverride->isChecked();
-  if (!EcritureParamsCalibration(override)) return;
-  session_.meter().Calibration(meter::CalibrationFrame(override ? meter::CalibrationFunction::WriteKept
-                                                                : meter::CalibrationFunction::WriteCaptured));
-  if (session_.state.TimeOut) return;
+  const auto written = EcritureParamsCalibration(override);
+  if (!written || !session_.Report(*written)) return;
+  const auto result = session_.operations().Calibration(meter::CalibrationFrame(
+      override ? meter::CalibrationFunction::WriteKept : meter::CalibrationFunction::WriteCaptured));
+  if (!session_.Report(result)) return;
   session_.Say(session_.LookupMessage(config::keys::kCalibrationDone), kAppTitle, platform::Icon::Information);
   session_.clock().pause(std::chrono::milliseconds(1000));
-  LectureParams();
+  session_.Report(LectureParams());
 }
 
 }  // namespace app

@@ -55,13 +55,13 @@ void MainScreen::FillConversionTables() {
   meter::CoefsVolume();
 }
 
-void MainScreen::LectureParams() {
+meter::OperationResult MainScreen::LectureParams() {
   auto& state = session_.state;
-  auto& block = session_.params();
-  block.LitParams(session_.meter());
-  lu_ = !state.TimeOut;
+  const auto result = session_.operations().ReadBlock();
+  if (result.busy()) return result;
+  lu_ = result.ok();
   luDe_ = state.UsbId;
-  if (state.TimeOut) return;
+  if (!result.ok()) return result;
   // The meter's values are being put into the screen: the valve-type lists
   // must not take the program's selections for a technician's choice (which
   // would replace the meter's flow unit by the valve's).
@@ -80,6 +80,7 @@ void MainScreen::LectureParams() {
     SelectionVanne();
   } catch (...) {
   }
+  return result;
 }
 
 // Steps 2 to 6: cut-offs, minimum frequency, segment gains, thresholds, filter.
@@ -217,11 +218,10 @@ void MainScreen::SelectionVanne() {
   SelectEntry(valves, IndexVanne);
 }
 
-void MainScreen::LectureVariables() {
+meter::OperationResult MainScreen::LectureVariables() {
   auto& block = session_.params();
-  block.LitVariables(session_.meter());
-  // A meter that stopped answering gives zeros, not measurements.
-  if (session_.state.TimeOut) return;
+  const auto result = session_.operations().ReadVariables();
+  if (!result.ok()) return result;
   FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
   EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
   SetText(Text1[6], PatternText(FrequenceMoyenne, 2));
@@ -234,17 +234,16 @@ void MainScreen::LectureVariables() {
   const bool low = variable(meter::live::kCurveSegment) == 0;
   for (int i : {0, 1}) SetBackground(Text1[i], low ? kGreen : kWhite);
   for (int i : {2, 3}) SetBackground(Text1[i], low ? kWhite : kGreen);
+  return result;
 }
 
-void MainScreen::LitSorties() {
-  try {
-    const int points = meter::LitPointsSortie(session_.meter());
-    if (session_.state.TimeOut) return;
-    const auto current = meter::OutputCurrent(points);
-    SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
-  } catch (...) {
-    // The output current is a courtesy; the box keeps its previous text.
-  }
+meter::OperationResult MainScreen::LitSorties() {
+  int points = 0;
+  const auto result = session_.operations().ReadOutputPoints(points);
+  if (!result.ok()) return result;
+  const auto current = meter::OutputCurrent(points);
+  SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
+  return result;
 }
 
 }  // namespace app

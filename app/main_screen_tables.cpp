@@ -45,7 +45,7 @@ void MainScreen::ConnectCalibration() {
   connect(CheckDeskCalibration, &QCheckBox::toggled, this, &MainScreen::CheckDeskCalibration_Click);
   connect(CancelCalibration, &QPushButton::clicked, this, &MainScreen::CancelCalibration_Click);
   connect(OutputCalibration, &QPushButton::clicked, this, &MainScreen::OutputCalibration_Click);
-  connect(TimerCalibration, &QTimer::timeout, this, &MainScreen::TimerCalibration_Timer);
+  session_.ConnectTick(TimerCalibration, [this] { TimerCalibration_Timer(); });
 }
 
 bool MainScreen::AfficheComboTaille(bool US, bool Construit, const std::string& NomFeuille) {

@@ -87,10 +87,9 @@ bool MainScreen::ChampsEcrivables(bool calibration) {
   return true;
 }
 
-bool MainScreen::EcritureParams() {
-  if (!RemplitEcritureParams()) return false;
-  session_.params().EcritParams(session_.meter(), 0);
-  return true;
+std::optional<meter::OperationResult> MainScreen::EcritureParams() {
+  if (!RemplitEcritureParams()) return std::nullopt;
+  return session_.operations().WriteBlock(meter::SerialNumber::Keep);
 }
 
 bool MainScreen::RemplitEcritureParams() {
@@ -159,8 +158,8 @@ void MainScreen::RemplitVanne() {
   block.EcritChaineParams(pm::kTableComment, pm::kTableCommentLength, session_.state.CommentaireTable);
 }
 
-bool MainScreen::EcritureParamsCalibration(bool Override) {
-  if (!ChampsEcrivables(true)) return false;
+std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool Override) {
+  if (!ChampsEcrivables(true)) return std::nullopt;
   auto& block = session_.params();
   CalibrationMin = static_cast<float>(Number(MinCalibration));
   CalibrationMax = static_cast<float>(Number(MaxCalibration));
@@ -179,7 +178,7 @@ bool MainScreen::EcritureParamsCalibration(bool Override) {
       !Override || std::all_of(points.begin(), points.end(), [](double p) { return meter::FitsWord(p); });
   if (!factor || !pointsFit) {
     session_.Say(session_.LookupMessage(kValueDoesNotFit), kAppTitle, platform::Icon::Warning);
-    return false;
+    return std::nullopt;
   }
   for (int index : {pm::kCalibrationMin, pm::kFlowAt4mA}) block.EcritFloatParams(index, CalibrationMin);
   for (int index : {pm::kCalibrationMax, pm::kFlowAt20mA}) block.EcritFloatParams(index, CalibrationMax);
@@ -212,20 +211,18 @@ void MainScreen::Ecrire_Click() {
                                    platform::Icon::None, platform::Buttons::OkCancel);
   if (answer == platform::Answer::Cancel) return;
   if (!ChampsEcrivables(false)) return;
-  {
+  const auto result = [this]() -> std::optional<meter::OperationResult> {
     HourGlass hourglass;
-    auto& block = session_.params();
-    block.LitParams(session_.meter());
-    if (!session_.state.TimeOut) {
-      meter::EcritDateModification(block, session_.clock());
-      EcritureParams();
-      session_.meter().ResetDevice();
-    }
-  }
-  if (session_.state.TimeOut) {
-    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
-    return;
-  }
+    auto& operations = session_.operations();
+    auto read = operations.ReadBlock();
+    if (!read.ok()) return read;
+    meter::EcritDateModification(session_.params(), session_.clock());
+    auto written = EcritureParams();
+    if (!written || !written->ok()) return written;
+    return operations.Reset();
+  }();
+  // No result: a field was refused, and that was said.
+  if (!result || !session_.Report(*result)) return;
   session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
 }
 
@@ -243,22 +240,21 @@ void MainScreen::WriteSerialNumber_Click() {
     return;
   }
   Session::BusyScope busy(session_);
-  HourGlass hourglass;
-  auto& block = session_.params();
-  block.LitParams(session_.meter());
-  // After a failed read the write image holds zeros, which must not replace
-  // the meter's settings.
-  if (session_.state.TimeOut) {
-    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
-    return;
-  }
-  block.EcritLongParams(pm::kSerialNumber, *serial);
-  block.EcritParams(session_.meter(), -1);
+  const meter::OperationResult result = [this, &serial] {
+    HourGlass hourglass;
+    auto& operations = session_.operations();
+    // Only a block just read from this meter may go back to it.
+    auto read = operations.ReadBlock();
+    if (!read.ok()) return read;
+    session_.params().EcritLongParams(pm::kSerialNumber, *serial);
+    return operations.WriteBlock(meter::SerialNumber::Write);
+  }();
+  session_.Report(result);
 }
 
 void MainScreen::Raz_Click() {
   Session::BusyScope busy(session_);
-  meter::FactoryValues(session_.meter());
+  session_.Report(session_.operations().FactoryValues());
 }
 
 }  // namespace app

@@ -63,7 +63,7 @@ void SecondScreen::ConnectHandlers() {
   connect(ComboUnites, &QComboBox::currentIndexChanged, this, &SecondScreen::ComboUnites_Click);
   connect(ResetVolume, &QPushButton::clicked, this, &SecondScreen::ResetVolume_Click);
   connect(DynamicReading, &QCheckBox::toggled, this, &SecondScreen::DynamicReading_Click);
-  connect(Timer, &QTimer::timeout, this, &SecondScreen::Timer_Timer);
+  session_.ConnectTick(Timer, [this] { Timer_Timer(); });
   connect(CommandCalibration, &QPushButton::clicked, this, &SecondScreen::CommandCalibration_Click);
   connect(MnuConnect, &QAction::triggered, this, &SecondScreen::MnuConnect_Click);
   connect(mnuApropos, &QAction::triggered, this, &SecondScreen::mnuApropos_Click);
@@ -112,11 +112,11 @@ double SecondScreen::CoefTemps(int position) const {
   return NumberOr0(main_.ComboCoef->itemText(position));
 }
 
-void SecondScreen::AfficheParams(bool read) {
+meter::OperationResult SecondScreen::AfficheParams(bool read) {
   auto& s = session_.state;
   if (read) {
-    main_.LectureParams();
-    if (s.TimeOut) return;
+    const auto result = main_.LectureParams();
+    if (!result.ok()) return result;
   }
   const auto& block = session_.params();
   if (s.Code_Unite_Second >= 0 && s.Code_Unite_Second < ComboUnites->count()) {
@@ -148,6 +148,7 @@ void SecondScreen::AfficheParams(bool read) {
   MaxCalibration->setEnabled(v161);
   DateProgrammation->setText(Q(meter::TexteDateHeure(block.LitLongParams(meter::pm::kModificationDate))));
   StartDate->setText(Q(s.DateRazVolume));
+  return {};
 }
 
 void SecondScreen::AffichePoidsImpulsion() {
@@ -172,17 +173,23 @@ void SecondScreen::AffichePoidsImpulsion() {
 }
 
 void SecondScreen::LireTous() {
-  AfficheParams(true);
-  if (session_.state.TimeOut) {
-    StopDynamicReading();
-    session_.Say("Missing Dorvane", kAppTitle, platform::Icon::Warning);
-    return;
-  }
-  LectureVariables();
-  LitSorties();
+  const auto result = Relire();
+  if (result.ok() || result.busy()) return;
+  StopDynamicReading();
+  session_.Report(result);
+}
+
+meter::OperationResult SecondScreen::Relire() {
+  Session::BusyScope busy(session_);
+  auto result = AfficheParams(true);
+  if (result.ok()) result = LectureVariables();
+  if (!result.ok()) return result;
+  result = LitSorties();
+  if (!result.ok()) return result;
   CopieCalibration();
   AfficheUnites();
   StartDate->setText(Q(session_.state.DateRazVolume));
+  return result;
 }
 
 void SecondScreen::Lire_Click() {
@@ -191,40 +198,40 @@ void SecondScreen::Lire_Click() {
   QApplication::restoreOverrideCursor();
 }
 
-void SecondScreen::LectureVariables() {
+meter::OperationResult SecondScreen::LectureVariables() {
   auto& block = session_.params();
-  block.LitVariables(session_.meter());
+  const auto result = session_.operations().ReadVariables();
+  if (!result.ok()) return result;
   FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
   EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
   Text1[6]->setText(PatternText(FrequenceMoyenne, 2));
+  return result;
 }
 
-void SecondScreen::LitSorties() {
-  // Each figure is left as it was when its reading fails.
+meter::OperationResult SecondScreen::LitSorties() {
   const auto& block = session_.params();
+  auto& operations = session_.operations();
   int points = 0;
-  try {
-    points = LitPointsSortie(session_.meter());
-    const auto current = meter::OutputCurrent(points);
-    Text1[8]->setText(current ? PatternText(*current, 2) : QString("0"));
-    const auto flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
-                                            block.LitFloatParams(meter::pm::kFlowAt20mA), points);
-    Flow->setText(flow ? PatternText(*flow, 2) : QString("0"));
-  } catch (const std::exception&) {
+  auto result = operations.ReadOutputPoints(points);
+  if (!result.ok()) return result;
+  const auto current = meter::OutputCurrent(points);
+  Text1[8]->setText(current ? PatternText(*current, 2) : QString("0"));
+  const auto flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
+                                          block.LitFloatParams(meter::pm::kFlowAt20mA), points);
+  Flow->setText(flow ? PatternText(*flow, 2) : QString("0"));
+  double totaliser = 0;
+  result = operations.ReadVolume(totaliser);
+  if (!result.ok()) return result;
+  const double k = CoefTemps(main_.ComboUnites->currentIndex());
+  if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
+                                                     block.LitFloatParams(meter::pm::kCalibrationMax),
+                                                     totaliser, k)) {
+    Volume->setText(PatternText(*volume, 2));
   }
-  try {
-    const double totaliser = session_.meter().LectureVolume();
-    const double k = CoefTemps(main_.ComboUnites->currentIndex());
-    if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
-                                                       block.LitFloatParams(meter::pm::kCalibrationMax),
-                                                       totaliser, k)) {
-      Volume->setText(PatternText(*volume, 2));
-    }
-    const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
-                                                ComboUnites->currentIndex());
-    Volume->setText(PatternText(shown, 2));
-  } catch (const std::exception&) {
-  }
+  const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
+                                              ComboUnites->currentIndex());
+  Volume->setText(PatternText(shown, 2));
+  return result;
 }
 
 void SecondScreen::CopieCalibration() {
@@ -279,10 +286,6 @@ void SecondScreen::DynamicReading_Click() {
 }
 
 void SecondScreen::Timer_Timer() {
-  // A tick that comes while another exchange waits in a message box or a
-  // pause does nothing; the next one reads.
-  if (session_.Busy()) return;
-  Session::BusyScope busy(session_);
   try {
     if (session_.config().IsMaintenanceMode()) main_.hide();
   } catch (const std::exception&) {

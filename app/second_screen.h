@@ -7,6 +7,8 @@
 // 20 mA are stored and editable; below, the two fields only show the
 // calibration range in the customer's unit.
 #include <QMainWindow>
+
+#include "meter/operation_result.h"
 #include <QPointer>
 #include <array>
 #include <cstdint>
@@ -38,15 +40,19 @@ class SecondScreen : public QMainWindow {
   // screen, the device list when no meter is connected, the first read.
   void Form_Load();
 
-  // Reads the meter (when `read`) and fills the settings and identity fields.
-  void AfficheParams(bool read);
-  // Reads the meter and fills the whole screen, live values included.
+  // Reads the meter (when `read`) and fills the settings and identity fields;
+  // after a failed read nothing changes.
+  meter::OperationResult AfficheParams(bool read);
+  // Reads the meter and fills the whole screen, live values included; a
+  // failure stops the dynamic reading and is said once.
   void LireTous();
+  // LireTous without the message: for a caller that says more about it.
+  meter::OperationResult Relire();
   // The flow range of the maintenance screen in the customer's unit.
   double DonneMin();
   double DonneMax();
-  void LectureVariables();
-  void LitSorties();
+  meter::OperationResult LectureVariables();
+  meter::OperationResult LitSorties();
   // The three calibration points, the units label and the description, as
   // the maintenance screen shows them.
   void CopieCalibration();
@@ -151,6 +157,8 @@ class SecondScreen : public QMainWindow {
   PlanEcriture PlanSorties();
   // The output settings into the write image.
   void EcritSorties(const PlanEcriture& plan);
+  // "Write Parameters" from the fresh read to the read that shows the result.
+  meter::OperationResult EcritParametres(const PlanEcriture& plan);
   // The pulse weight shown for the stored pulse-output factor.
   void AffichePoidsImpulsion();
   double CoefTemps(int position) const;

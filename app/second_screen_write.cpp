@@ -43,28 +43,34 @@ void SecondScreen::Ecrire_Click() {
   Session::BusyScope busy(session_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   StopDynamicReading();
+  const auto result = EcritParametres(plan);
+  QApplication::restoreOverrideCursor();
+  if (!session_.Report(result)) return;
+  session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto outputs = LitSorties();
+  QApplication::restoreOverrideCursor();
+  session_.Report(outputs);
+}
+
+meter::OperationResult SecondScreen::EcritParametres(const PlanEcriture& plan) {
   auto& block = session_.params();
-  auto& meter = session_.meter();
-  block.LitParams(meter);
-  // After a failed read the images hold no block of this meter: sending
-  // them would overwrite every setting the meter has.
-  if (session_.state.TimeOut) {
-    QApplication::restoreOverrideCursor();
-    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
-    return;
-  }
+  auto& operations = session_.operations();
+  // Only a block just read from this meter may go back to it.
+  auto result = operations.ReadBlock();
+  if (!result.ok()) return result;
   meter::EcritDateModification(block, session_.clock());
   // The maintenance screen's settings and the output settings go out
   // together in one pass over the block.
   main_.RemplitEcritureParams();
   EcritSorties(plan);
-  block.EcritParams(meter, 0);
-  meter.ResetDevice();
+  result = operations.WriteBlock(meter::SerialNumber::Keep);
+  if (!result.ok()) return result;
+  result = operations.Reset();
+  if (!result.ok()) return result;
   session_.clock().pause(std::chrono::milliseconds(5000));
-  AfficheParams(true);
-  session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
-  LitSorties();
-  QApplication::restoreOverrideCursor();
+  // What the screen shows afterwards is what the meter holds.
+  return AfficheParams(true);
 }
 
 SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
@@ -139,7 +145,8 @@ void SecondScreen::ResetVolume_Click() {
                                    platform::Icon::Question, platform::Buttons::YesNo);
   if (answer != platform::Answer::Yes) return;
   StopDynamicReading();
-  session_.meter().RazVolume(moment);
+  // The date is the meter's only once the meter has taken it.
+  if (!session_.Report(session_.operations().ResetVolume(moment))) return;
   // The same text as the reset date read back from the meter shows.
   StartDate->setText(QString::fromStdString(meter::TexteDateHeure(meter::SecondesDepuis1970(moment))));
 }

@@ -13,6 +13,7 @@
 #include "meter/dorvane.h"
 #include "meter/link_library.h"
 #include "meter/message_lookup.h"
+#include "meter/meter_operations.h"
 #include "meter/multiusb.h"
 #include "meter/parameter_block.h"
 #include "meter/session_state.h"
@@ -20,6 +21,7 @@
 #include "platform/process_runner.h"
 #include "platform/prompter.h"
 
+class QTimer;
 class QWidget;
 
 namespace app {
@@ -55,6 +57,8 @@ class Session {
   // block (ParamsLus, ParamsAEcrire, VariablesLues) both screens share.
   meter::Dorvane& meter() { return *meter_; }
   meter::ParameterBlock& params() { return params_; }
+  // The checked operations on the selected meter, over that block.
+  meter::MeterOperations& operations() { return *operations_; }
   const meter::ParameterBlock& params() const { return params_; }
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -81,19 +85,26 @@ class Session {
   // Set by the production report: opens its window, modal, over `owner`.
   std::function<void(QWidget* owner)> openProductionReport;
 
-  // A timer tick does nothing while another meter exchange is under way: a
-  // message box or a pause inside an exchange lets the event loop run.
-  bool Busy() const { return busy_ > 0; }
+  // Shows the words of a failed operation, once, with a warning icon and the
+  // application title; says nothing for a success or for an operation that
+  // found the link busy. Gives whether the operation succeeded.
+  bool Report(const meter::OperationResult& result);
+
+  // An exchange or an operation is under way (the link layer keeps the
+  // count): its message box or its pause lets the event loop run.
+  bool Busy() const { return usb_->Busy(); }
+  // Holds the link for a window's whole action, pauses between its
+  // operations included, so that no timer tick comes in between.
   class BusyScope {
    public:
-    explicit BusyScope(Session& session) : session_(session) { ++session_.busy_; }
-    ~BusyScope() { --session_.busy_; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
+    explicit BusyScope(Session& session) : hold_(session.usb()) {}
 
    private:
-    Session& session_;
+    meter::Multiusb::Hold hold_;
   };
+  // Runs `tick` at every timeout of `timer`, except while the link is busy:
+  // then the tick does nothing and the next one tries again.
+  void ConnectTick(QTimer* timer, std::function<void()> tick);
 
  private:
   platform::Prompter& prompter_;
@@ -107,7 +118,7 @@ class Session {
   std::unique_ptr<meter::Multiusb> usb_;
   std::unique_ptr<meter::Dorvane> meter_;
   meter::ParameterBlock params_;
-  int busy_ = 0;
+  std::unique_ptr<meter::MeterOperations> operations_;
 };
 
 // The program's caption and the application title of its message boxes.

@@ -48,6 +48,15 @@ inline constexpr const char* kPathWithSemicolon =
     "was "
     "changed";
 
+// What the program says when an operation on the meter failed after it had
+// begun, and when the read before an update failed.
+inline constexpr const char* kWriteIncomplete =
+    "The meter stopped during the write: it may hold only part of the new settings. Read it and write again";
+inline constexpr const char* kReplyNotUnderstood = "The meter's reply was not understood, the operation was stopped";
+inline constexpr const char* kNotVerified = "The meter did not keep what was written:";
+inline constexpr const char* kUpdateNotStarted =
+    "The meter could not be read: the update was not started and nothing was sent to the meter";
+
 // Every fixed key, as shipped in config.xml.
 inline constexpr std::array kAll = {
     kMissingDorvane, kOldParametersOverwritten, kParametersWrited, kValueMustBeNumeric,
@@ -55,6 +64,7 @@ inline constexpr std::array kAll = {
     kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
     kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
     kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kPathWithSemicolon,
+    kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted,
 };
 
 // The language that the program always asks for, and the second language of

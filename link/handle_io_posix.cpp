@@ -11,7 +11,7 @@ bool WriteFile(Handle device, const std::uint8_t* data, std::uint32_t length, st
   *written = 0;
   int fd = detail::DescriptorOf(device);
   if (fd < 0 || length > wire::kMaxTransfer) return false;
-  std::uint8_t request[1 + wire::kMaxTransfer];
+  std::uint8_t request[wire::kMaxPacket];
   request[0] = wire::kWrite;
   if (length) memcpy(request + 1, data, length);
   std::uint8_t answer[5];
@@ -32,7 +32,7 @@ bool ReadFile(Handle device, std::uint8_t* buffer, std::uint32_t length, std::ui
   std::uint8_t request[5];
   request[0] = wire::kRead;
   wire::PutU32(request + 1, length);
-  std::uint8_t answer[1 + wire::kMaxTransfer];
+  std::uint8_t answer[wire::kMaxPacket];
   std::size_t answered = 0;
   switch (detail::Transact(fd, request, sizeof request, answer, 1 + length, &answered)) {
     case detail::Exchange::Answered: break;

@@ -71,6 +71,31 @@ Handle OpenDeviceObject(const char* name) {
   return fd;
 }
 
+bool ReopenDeviceObject(Handle handle) {
+  const int fd = detail::DescriptorOf(handle);
+  if (fd < 0) return false;
+  sockaddr_un peer{};
+  socklen_t size = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX) return false;
+  peer.sun_path[sizeof peer.sun_path - 1] = '\0';
+  // Opened again by its object name, so that the device directory is checked
+  // as at the first opening.
+  const char* slash = strrchr(peer.sun_path, '/');
+  const Handle fresh = OpenDeviceObject(slash != nullptr ? slash + 1 : peer.sun_path);
+  if (fresh == kInvalidHandle) return false;
+  const bool moved = dup3(static_cast<int>(fresh), fd, O_CLOEXEC) == fd;
+  close(static_cast<int>(fresh));
+  return moved;
+}
+
+bool ConnectionEnded(Handle handle) {
+  const int fd = detail::DescriptorOf(handle);
+  if (fd < 0) return true;
+  std::uint8_t byte = 0;
+  const ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 bool DeviceIoControl(Handle control, std::uint32_t code, const std::uint8_t input[4], std::uint8_t output[4]) {
   int fd = detail::DescriptorOf(control);
   if (fd < 0) return false;

@@ -2,6 +2,7 @@
 // The wire protocol of the device service (Unix-domain SOCK_SEQPACKET sockets,
 // one message per packet, integers little-endian), shared by its clients and
 // its servers. Changing it means changing every client and every service.
+#include <cstddef>
 #include <cstdint>
 
 namespace ardv::wire {
@@ -23,8 +24,11 @@ inline constexpr std::uint8_t kRead = 'R';
 inline constexpr std::uint8_t kReadAnswer = 'r';
 
 // The largest frame or reply a packet carries; frames are a few bytes, the
-// largest bootloader packet a few hundred.
+// largest bootloader packet a few hundred. Clients refuse a longer frame
+// before sending anything.
 inline constexpr std::uint32_t kMaxTransfer = 4096;
+// The largest packet either side sends: the type byte and kMaxTransfer bytes.
+inline constexpr std::size_t kMaxPacket = 1 + kMaxTransfer;
 
 inline void PutU32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));

@@ -1,5 +1,7 @@
 #include "meter/device_scan.h"
 
+#include <algorithm>
+
 #include "meter/version.h"
 
 namespace meter {
@@ -7,7 +9,7 @@ namespace meter {
 DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link) {
   DeviceList list;
   const std::int32_t previous = session.UsbId;
-  const std::int32_t count = link.USB_GetDeviceCount();
+  const std::int32_t count = std::min(link.USB_GetDeviceCount(), kMaxDevices);
   for (std::int32_t position = 0; position < count; ++position) {
     session.UsbId = link.USB_GetDeviceUniqueID(position);
     session.TimeOut = false;

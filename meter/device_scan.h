@@ -22,8 +22,13 @@ struct DeviceList {
   int selected = -1;  // the line of the meter selected before the scan, or -1
 };
 
-// Probes each device in the driver's order, clearing TimeOut before each
-// probe. Afterwards UsbId is the previous id when there was one (not 0),
+// USB addresses at most 127 devices. A driver that counts more is wrong, and
+// probing each of its positions (a silent one costs the whole time limit)
+// would keep the program busy for hours: the positions past it are ignored.
+inline constexpr std::int32_t kMaxDevices = 127;
+
+// Probes each device in the driver's order, at most kMaxDevices of them,
+// clearing TimeOut before each probe. Afterwards UsbId is the previous id when there was one (not 0),
 // otherwise the id of the last device probed.
 DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link);
 

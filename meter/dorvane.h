@@ -81,6 +81,8 @@ class Dorvane {
   bool CalibrationFinished();
 
   SessionState& session() { return session_; }
+  // The link session under the commands, with what became of the last one.
+  Multiusb& usb() { return usb_; }
   platform::Clock& clock() { return clock_; }
 
  private:

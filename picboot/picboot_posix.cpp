@@ -23,13 +23,25 @@ int16_t Result(int value) {
   return static_cast<int16_t>(value);
 }
 
+// A connection the link shut down after a time-out on this side (or that the
+// service closed) carries nothing more: the handle gets a fresh one, so that
+// a retry, here or the caller's, reaches the device again. A device that is
+// gone leaves the handle as it is, and the next attempt fails.
+void RenewIfEnded(int32_t handle) {
+  if (ardv::ConnectionEnded(handle)) ardv::ReopenDeviceObject(handle);
+}
+
 // One attempt: the packet out, its answer back into `answer`. The count of
 // answer bytes, 0 for no answer, or PICBOOT_E_SEND / PICBOOT_E_HANDLE.
 int SendOnce(int32_t handle, const uint8_t* packet, uint32_t sendLength, uint8_t* answer, uint32_t limit) {
   uint32_t written = 0;
-  if (!ardv::WriteFile(handle, packet, sendLength, &written)) return PICBOOT_E_SEND;
+  if (!ardv::WriteFile(handle, packet, sendLength, &written)) {
+    RenewIfEnded(handle);
+    return PICBOOT_E_SEND;
+  }
   uint32_t got = 0;
   if (!ardv::ReadFile(handle, answer, limit, &got)) return PICBOOT_E_HANDLE;
+  if (got == 0) RenewIfEnded(handle);
   return static_cast<int>(got);
 }
 

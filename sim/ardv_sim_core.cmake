@@ -2,9 +2,11 @@
 # needs a simulated device link it.
 add_library(ardv_sim_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/device_directory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fault.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meter_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/service_faults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service_loop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/standard_models.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_file.cpp

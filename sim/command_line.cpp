@@ -19,6 +19,9 @@ Devices
         as V1.V2V3: 1.6.1 shows as "Dorvane (13) 1.61". BOOT is the first byte
         of the bootload command it obeys (default 23).
   --silent ID        the device takes frames and never answers (repeatable)
+  --fault ID:KIND[:N[:M]]
+        the device ID shows a fault (repeatable; see Faults below), for
+        instance 0x1A2B:silent-after:40 or 0x1A2B:stuck-eeprom:0x6B
   --frequency ID:HZ[:SPAN[:PERIOD_S]]
         the input frequency that the Dorvane ID measures: HZ constant (default
         120), or swinging slowly by +/-SPAN Hz around HZ, once every PERIOD_S
@@ -45,9 +48,31 @@ Control commands, one per line, on standard input or --commands:
   unplug ID          the device disappears, its connections end
   plug ID            the device comes back in the mode it was in
   silent ID on|off   stop or resume answering
+  fault ID KIND [N [M]]  the device shows a fault from now on (see Faults)
+  fault ID none      the device is sound again
   frequency ID HZ[:SPAN[:PERIOD_S]]  change a Dorvane's input frequency
   list               print every device and its state
   quit               stop
+
+Faults
+  A frame is a write of one or more bytes to the device (in its firmware or
+  its bootloader). N frames go through as usual, counted from when the fault
+  is set (default 0); the fault starts with the next one and lasts M frames
+  (default 0: until it is cleared).
+  silent-after N     then the device takes frames and never answers: reads
+                     time out with zero bytes
+  unplug-after N     then the device is unplugged as the next frame comes
+                     (plug ID brings it back, sound)
+  garbled N          then every reply has its bytes changed (XOR 0x5A)
+  short N            then every reply is cut to fewer bytes than asked
+  hang N             then the device takes frames and never answers a read,
+                     not even when the time limit has passed; the client's
+                     own time limit ends the wait
+  stuck-eeprom ADDR  the EEPROM byte at ADDR (0 to 255, 0x-prefixed hex or
+                     decimal) keeps its value whatever is written there; the
+                     write is acknowledged as usual. Adds to any other fault.
+  none               clears every fault of the device, stuck bytes included
+  Silent, unplugged and hanging devices never act on the frames they take.
 
 SIGINT and SIGTERM stop the service; it removes its sockets and saves the
 state files before it ends.
@@ -103,6 +128,25 @@ std::uint32_t parseUniqueId(const std::string& text) {
   return static_cast<std::uint32_t>(parseNumber(text, 10, 0xFFFFFFFFul, "unique id"));
 }
 
+Fault parseFault(const std::string& kind, const std::vector<std::string>& numbers) {
+  Fault fault;
+  fault.kind = parseFaultKind(kind);
+  if (fault.kind == FaultKind::None) {
+    if (!numbers.empty()) throw std::invalid_argument("the fault none takes no number");
+  } else if (fault.kind == FaultKind::StuckEeprom) {
+    if (numbers.size() != 1) throw std::invalid_argument("stuck-eeprom takes the EEPROM address and nothing else");
+    const std::string& number = numbers[0];
+    const bool hex = number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
+    fault.address =
+        static_cast<int>(parseNumber(hex ? number.substr(2) : number, hex ? 16 : 10, 255, "EEPROM address"));
+  } else {
+    if (numbers.size() > 2) throw std::invalid_argument("a fault takes at most two counts of frames");
+    if (numbers.size() >= 1) fault.afterFrames = static_cast<int>(parseNumber(numbers[0], 10, 1'000'000'000, "count of frames"));
+    if (numbers.size() == 2) fault.forFrames = static_cast<int>(parseNumber(numbers[1], 10, 1'000'000'000, "count of frames"));
+  }
+  return fault;
+}
+
 DeviceSpec parseDevice(const std::string& text) {
   const auto fields = split(text, ':');
   if (fields.size() < 3 || fields.size() > 4) {
@@ -135,6 +179,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       const auto colon = value.find(':');
       if (colon == std::string::npos) throw std::invalid_argument("--frequency is ID:HZ[:SPAN[:PERIOD_S]]");
       inputs.emplace_back(parseUniqueId(value.substr(0, colon)), parseInputSignal(value.substr(colon + 1)));
+    } else if (option == "--fault") {
+      const auto fields = split(value, ':');
+      if (fields.size() < 2) throw std::invalid_argument("--fault is ID:KIND[:N[:M]]");
+      line.faults.emplace_back(parseUniqueId(fields[0]),
+                               parseFault(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())));
     } else if (option == "--silent") {
       line.silent.push_back(parseUniqueId(value));
     } else if (option == "--dir") {
@@ -170,11 +219,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     named->input = input;
   }
-  for (std::uint32_t id : line.silent) {
+  const auto requireDevice = [&line](std::uint32_t id, const char* option) {
     bool known = false;
     for (const auto& device : line.devices) known = known || device.uniqueId == id;
-    if (!known) throw std::invalid_argument("--silent names no device given with --device: " + std::to_string(id));
-  }
+    if (!known) {
+      throw std::invalid_argument(std::string(option) + " names no device given with --device: " + std::to_string(id));
+    }
+  };
+  for (std::uint32_t id : line.silent) requireDevice(id, "--silent");
+  for (const auto& fault : line.faults) requireDevice(fault.first, "--fault");
   return line;
 }
 

@@ -60,6 +60,13 @@ CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>&
       service.setSilent(id, words[2] == "on");
       return {hexId(id) + " silent " + words[2] + "\n"};
     }
+    if (verb == "fault" && words.size() >= 3) {
+      const std::uint32_t id = parseUniqueId(words[1]);
+      service.setFault(id, parseFault(words[2], std::vector<std::string>(words.begin() + 3, words.end())));
+      std::string out = hexId(id) + " fault";
+      for (std::size_t i = 2; i < words.size(); ++i) out += " " + words[i];
+      return {out + "\n"};
+    }
     if (verb == "frequency" && words.size() == 3) {
       const std::uint32_t id = parseUniqueId(words[1]);
       const InputSignal input = parseInputSignal(words[2]);
@@ -77,7 +84,7 @@ CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>&
     return {std::string("error: ") + e.what() + "\n"};
   }
   return {"error: unknown command \"" + line +
-          "\" (unplug ID, plug ID, silent ID on|off, frequency ID HZ[:SPAN[:PERIOD_S]], list, quit)\n"};
+          "\" (unplug ID, plug ID, silent ID on|off, fault ID KIND [N [M]], frequency ID HZ[:SPAN[:PERIOD_S]], list, quit)\n"};
 }
 
 }  // namespace sim

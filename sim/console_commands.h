@@ -1,5 +1,6 @@
 #pragma once
-// The control commands of a running ardv-sim (unplug, plug, silent, list, quit).
+// The control commands of a running ardv-sim (unplug, plug, silent, fault,
+// frequency, list, quit).
 #include <string>
 
 #include "sim/service.h"

@@ -49,6 +49,7 @@ int serve(const sim::CommandLine& line) {
   sim::Service service(line.service);
   for (const auto& device : line.devices) service.addDevice(device);
   for (std::uint32_t id : line.silent) service.setSilent(id, true);
+  for (const auto& [id, fault] : line.faults) service.setFault(id, fault);
   service.start();
   std::fprintf(stderr, "ardv-sim: serving %zu device(s) in %s\n", line.devices.size(),
                service.directory().c_str());

@@ -158,13 +158,16 @@ void Service::addDevice(const DeviceSpec& spec, Memory memory) {
 
 void Service::unplug(std::uint32_t id) {
   impl_->runInLoop([&] {
-    SimDevice& device = impl_->find(id);
-    if (device.state == DeviceState::Unplugged) return;
-    const DeviceState resume = device.state == DeviceState::Restarting ? device.resumeAs : device.state;
-    impl_->powerOff(device);
-    device.state = DeviceState::Unplugged;
-    device.resumeAs = resume;
+    impl_->unplugDevice(impl_->find(id));
   });
+}
+
+void Service::Impl::unplugDevice(SimDevice& device) {
+  if (device.state == DeviceState::Unplugged) return;
+  const DeviceState resume = device.state == DeviceState::Restarting ? device.resumeAs : device.state;
+  powerOff(device);
+  device.state = DeviceState::Unplugged;
+  device.resumeAs = resume;
 }
 
 void Service::plug(std::uint32_t id) {
@@ -206,6 +209,8 @@ void Service::setEeprom(std::uint32_t id, const Bytes& eeprom) {
                                   " bytes was expected");
     }
     device.memory.eeprom = eeprom;
+    // Not a write of the device's: stuck cells take the new image's values.
+    for (auto& [address, value] : device.stuckCells) value = eeprom[address];
     if (device.model) device.model->onMemoryReplaced();
   });
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/fault.h"
 #include "sim/model.h"
 
 namespace sim {
@@ -78,8 +79,21 @@ class Service {
   // The next `count` writes to the device are refused ('w' with 0 bytes).
   void refuseWrites(std::uint32_t id, int count);
 
+  // Faults on demand (sim/fault.h). A frame fault replaces the device's
+  // previous one and counts frames from now; a StuckEeprom fault adds a stuck
+  // cell and leaves the frame fault alone; FaultKind::None clears both.
+  // Throws std::invalid_argument for an unknown device, a negative count or
+  // an address outside the EEPROM.
+  void setFault(std::uint32_t id, const Fault& fault);
+  // The same as setFault(id, {FaultKind::StuckEeprom, 0, address}).
+  void stickEepromByte(std::uint32_t id, int address);
+  // The same as setFault(id, {}): the device is sound again.
+  void clearFaults(std::uint32_t id);
+
   DeviceState state(std::uint32_t id) const;
   Memory memory(std::uint32_t id) const;
+  // Replaces the whole EEPROM, stuck cells included (this is the tester's
+  // hand, not a write of the device's).
   void setEeprom(std::uint32_t id, const Bytes& eeprom);
   // Runs `fn` on the service's thread with the model the device runs now
   // (null while it is unplugged or restarting). `fn` must not call the service.

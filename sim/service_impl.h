@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "sim/boot_state.h"
+#include "sim/fault.h"
 #include "sim/service.h"
 #include "sim/trace.h"
 #include "sim/unix_socket.h"
@@ -37,6 +39,7 @@ struct ParkedRead {
   std::uint32_t limit = 0;
   Steady::time_point deadline;
   std::uint64_t order = 0;  // earlier reads are served first
+  bool hung = false;        // a hanging device never answers it
 };
 
 struct Connection {
@@ -51,6 +54,7 @@ struct Connection {
 struct PendingReply {
   Bytes bytes;
   Steady::time_point readyAt;
+  bool cutShort = false;  // the Short fault: fewer bytes than the read asks
 };
 
 struct SimDevice {
@@ -68,6 +72,11 @@ struct SimDevice {
   std::optional<PendingReply> pending;
   int refusals = 0;
   bool silent = false;
+  Fault fault;                // the frame fault; None when the device is sound
+  int framesBeforeFault = 0;  // frames still let through before it starts
+  bool faultStarted = false;
+  int framesInFault = 0;  // frames taken since the fault started
+  std::map<std::size_t, std::uint8_t> stuckCells;  // EEPROM address -> the value it keeps
   Bytes savedEeprom;    // what the state file holds
   SavedChip savedChip;  // what the flash and configuration files hold
 };
@@ -90,6 +99,13 @@ struct Service::Impl {
   void onControlRequest(Connection& connection, const Bytes& packet);
   void onWrite(Connection& connection, const Bytes& frame);
   void onRead(Connection& connection, std::uint32_t limit);
+  // Counts a frame the device took against its fault; true when the fault
+  // takes the frame away from the device's model.
+  bool faultTakesFrame(SimDevice& device);
+  bool faultShows(const SimDevice& device, FaultKind kind) const;
+  void endFrameFault(SimDevice& device);
+  void keepStuckCells(SimDevice& device);
+  void unplugDevice(SimDevice& device);
   void apply(SimDevice& device, const Outcome& outcome);
   void serveReads(Steady::time_point now);
   void answerRead(Connection& connection, Bytes bytes);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "link/service_protocol.h"
 #include "sim/meter_commands.h"
 #include "sim/service_impl.h"
 
@@ -15,9 +16,10 @@ namespace sim {
 
 namespace {
 
-constexpr std::size_t kPacketLimit = 4096;
-constexpr std::uint32_t kCodeDeviceCount = 0x220000;
-constexpr std::uint32_t kCodeUniqueId = 0x220004;
+// A 'W' and the largest frame the clients send.
+constexpr std::size_t kPacketLimit = ardv::wire::kMaxPacket;
+constexpr std::uint32_t kCodeDeviceCount = ardv::wire::kIoctlDeviceCount;
+constexpr std::uint32_t kCodeUniqueId = ardv::wire::kIoctlUniqueId;
 constexpr std::uint32_t kStatusFailed = 1;
 constexpr auto kSaveInterval = std::chrono::seconds(1);
 
@@ -57,7 +59,9 @@ void Service::Impl::pollOnce() {
   const std::size_t firstConnection = fds.size();
   for (auto& connection : connections) {
     // A client waiting for its read's answer sends nothing meanwhile.
-    if (connection->closed || connection->read) continue;
+    // A client waiting for a hanging device is still watched, so that its
+    // giving up (it closes the connection) is seen.
+    if (connection->closed || (connection->read && !connection->read->hung)) continue;
     fds.push_back({connection->fd.get(), POLLIN, 0});
     readyConnections.push_back(connection.get());
   }
@@ -118,6 +122,8 @@ void Service::Impl::acceptOn(Listener& listener) {
 void Service::Impl::onReadable(Connection& connection) {
   const std::optional<Bytes> packet = receivePacket(connection.fd, kPacketLimit);
   if (!packet) {
+    // Ended by the client, or a packet past the protocol's limit: either way
+    // nothing more can be taken from this connection.
     closeConnection(connection);
     return;
   }
@@ -168,13 +174,15 @@ void Service::Impl::onWrite(Connection& connection, const Bytes& frame) {
   trace->log(device.spec.uniqueId, connection.channel, 'W', frame);
   const bool taken = !frame.empty() && device.refusals == 0;
   if (!frame.empty() && device.refusals > 0) --device.refusals;
+  const bool lost = taken && faultTakesFrame(device);
+  if (device.state == DeviceState::Unplugged) return;  // the fault pulled the plug: no answer
   Bytes answer{'w'};
   putU32(answer, taken ? static_cast<std::uint32_t>(frame.size()) : 0);
   if (!sendPacket(connection.fd, answer)) {
     closeConnection(connection);
     return;
   }
-  if (!taken || device.silent || !device.model) return;
+  if (!taken || lost || device.silent || !device.model) return;
   if (device.state == DeviceState::Firmware && options.models.bootloader &&
       cmd::isBootloadCommand(frame, device.spec.bootCommand)) {
     restart(device, DeviceState::Bootloader);
@@ -185,11 +193,24 @@ void Service::Impl::onWrite(Connection& connection, const Bytes& frame) {
 
 void Service::Impl::onRead(Connection& connection, std::uint32_t limit) {
   connection.read = ParkedRead{limit, Steady::now() + options.timeLimit, nextReadOrder++};
+  if (connection.device != nullptr && faultShows(*connection.device, FaultKind::Hang)) {
+    connection.read->deadline = Steady::time_point::max();
+    connection.read->hung = true;
+  }
   serveReads(Steady::now());
 }
 
 void Service::Impl::apply(SimDevice& device, const Outcome& outcome) {
-  if (outcome.reply && !device.silent) device.pending = PendingReply{*outcome.reply, Steady::now() + options.latency};
+  const bool mute = device.silent || faultShows(device, FaultKind::SilentAfter) || faultShows(device, FaultKind::Hang);
+  if (outcome.reply && !mute) {
+    PendingReply reply{*outcome.reply, Steady::now() + options.latency};
+    if (faultShows(device, FaultKind::Garbled)) {
+      for (auto& byte : reply.bytes) byte ^= 0x5A;
+    }
+    reply.cutShort = faultShows(device, FaultKind::Short);
+    device.pending = std::move(reply);
+  }
+  keepStuckCells(device);
   if (outcome.next == Transition::EnterBootloader) restart(device, DeviceState::Bootloader);
   if (outcome.next == Transition::StartFirmware) restart(device, DeviceState::Firmware);
   serveReads(Steady::now());
@@ -206,8 +227,10 @@ void Service::Impl::serveReads(Steady::time_point now) {
     }
     if (oldest == nullptr) continue;
     Bytes reply = std::move(device->pending->bytes);
+    std::size_t room = oldest->read->limit;
+    if (device->pending->cutShort) room = room > 1 ? 1 : 0;
     device->pending.reset();
-    if (reply.size() > oldest->read->limit) reply.resize(oldest->read->limit);
+    if (reply.size() > room) reply.resize(room);
     answerRead(*oldest, std::move(reply));
   }
   for (auto& connection : connections) {
@@ -246,6 +269,7 @@ void Service::Impl::startMode(SimDevice& device, DeviceState mode) {
     mode = DeviceState::Firmware;
     device.model = options.models.firmware(device.context);
   }
+  keepStuckCells(device);  // a firmware that starts may write its factory block
   device.state = mode;
   device.resumeAs = mode;
   if (isRunning.load()) openListener(&device);

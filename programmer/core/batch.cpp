@@ -12,7 +12,11 @@ int RunBatch(const std::string& commandLine, const std::filesystem::path& folder
   auto settings = Startup(commandLine, folder, prompter);
   if (!settings) return kExitRefused;
   StreamView view(messages);
-  switch (RunSequence({*settings, boot, prompter, clock, view}, messages)) {
+  return ExitStatusFor(RunSequence({*settings, boot, prompter, clock, view}, messages));
+}
+
+int ExitStatusFor(Outcome outcome) {
+  switch (outcome) {
     case Outcome::Completed:
     case Outcome::Identified: return kExitCompleted;
     case Outcome::Failed:

@@ -240,23 +240,25 @@ std::string BootloaderSession::VerifyFlash() {
   return {};
 }
 
-void BootloaderSession::WriteTopRowMarker() {
+int BootloaderSession::WriteTopRowMarker() {
   std::array<std::uint8_t, 16> marker;
-  marker.fill(0x55);
-  BootRecord record = Record(kCmdWriteFlash, 16, (chip_.pmrangehigh & 0xFFFFF0) / chip_.bytesperaddr,
-                             chip_.writeblock, chip_.bytesperaddr);
-  c_.boot.WritePIC(PicHandle_, record, marker.data());
+  marker.fill(kEndMarkerByte);
+  BootRecord record = Record(kCmdWriteFlash, 16, TopRow() / chip_.bytesperaddr, chip_.writeblock, chip_.bytesperaddr);
+  return c_.boot.WritePIC(PicHandle_, record, marker.data());
 }
 
-void BootloaderSession::WriteRunModeByte(std::uint8_t value) {
+std::optional<RunModeFailure> BootloaderSession::WriteRunModeByte(std::uint8_t value) {
   const std::uint32_t first = c_.settings.OldMode ? kOldRunModeAddress : kRunModeAddress;
   const std::uint32_t second = c_.settings.OldMode ? kRunModeAddress : kOldRunModeAddress;
   for (const std::uint32_t address : {first, second}) {
     if (address == second && !c_.settings.TryBoth) break;
     std::uint8_t byte = value;
     BootRecord record = Record(kCmdWriteEeprom, 1, address, 1, 1);
-    c_.boot.WritePIC(PicHandle_, record, &byte);
+    if (const int result = c_.boot.WritePIC(PicHandle_, record, &byte); result < 0) {
+      return RunModeFailure{address, result};
+    }
   }
+  return std::nullopt;
 }
 
 void BootloaderSession::CloseConnection() {

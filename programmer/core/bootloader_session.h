@@ -40,6 +40,14 @@ struct SessionContext {
 inline constexpr std::uint32_t kRunModeAddress = 0x00FF;
 inline constexpr std::uint32_t kOldRunModeAddress = 0x7FFF;
 
+// The byte the end marker fills the top row with.
+inline constexpr std::uint8_t kEndMarkerByte = 0x55;
+
+struct RunModeFailure {
+  std::uint32_t address = 0;
+  int code = 0;
+};
+
 class BootloaderSession {
  public:
   explicit BootloaderSession(SessionContext context) : c_(context) {}
@@ -55,8 +63,14 @@ class BootloaderSession {
   // Reads every programmed row back; an empty text when all agree, else the
   // message to show.
   std::string VerifyFlash();
-  void WriteTopRowMarker();
-  void WriteRunModeByte(std::uint8_t value);
+  // The last 16-byte row of the programmed range filled with the end marker
+  // byte; WritePIC's result, negative on failure.
+  int WriteTopRowMarker();
+  // The byte address of that row.
+  std::uint32_t TopRow() const { return chip_.pmrangehigh & 0xFFFFF0; }
+  // Writes the run-mode byte at its address (and at the other one with
+  // TRY_BOTH); stops at the first write that fails and says which.
+  std::optional<RunModeFailure> WriteRunModeByte(std::uint8_t value);
   void CloseConnection();
 
   // Yields to the window; throws SequenceCancelled once it has been closed.

@@ -16,6 +16,9 @@ class ProgrammerView {
   virtual void processEvents() = 0;
   // True once the user has closed the window: the sequence stops.
   virtual bool closed() const = 0;
+  // While the flash is erased and programmed, closing would leave the device
+  // without firmware: the window refuses to close until this is set again.
+  virtual void setClosable(bool closable) = 0;
 };
 
 }  // namespace programmer

@@ -17,6 +17,23 @@ using platform::Icon;
 constexpr std::uint32_t kApplicationCheckAddress = 0x0201;
 constexpr int kApplicationMark = 0xEF;  // GOTO at the application's reset vector
 
+// Keeps the window from closing for as long as it lives.
+class NotClosable {
+ public:
+  NotClosable(ProgrammerView& view, bool active) : view_(view), active_(active) {
+    if (active_) view_.setClosable(false);
+  }
+  ~NotClosable() {
+    if (active_) view_.setClosable(true);
+  }
+  NotClosable(const NotClosable&) = delete;
+  NotClosable& operator=(const NotClosable&) = delete;
+
+ private:
+  ProgrammerView& view_;
+  bool active_;
+};
+
 class Sequence {
  public:
   Sequence(SessionContext context, std::ostream& trace) : c_(context), s_(context.settings), session_(context), trace_(trace) {}
@@ -62,8 +79,7 @@ class Sequence {
     }
     int rows = 0;
     if (!s_.NoProg) {
-      rows = SplitHexFile(s_.folder, s_.regions, HexPathForOpening(), c_.prompter);
-      if (rows < 1 || !ProgramRowsWithinRange()) return Fail("Error loading file: " + s_.HexFile);
+      if (const auto refused = LoadHexFile(rows)) return *refused;
     }
     const std::string configText = ConfigText();
     if (!s_.IdOnly) {
@@ -71,19 +87,51 @@ class Sequence {
       if (const auto failure = WriteConfigBytes(); !failure.empty())
         return Fail("Error programming CONFIG bits, code " + failure);
     }
+    bool application = false;
+    if (const auto failed = ProgramAndCheckApplication(rows, application)) return *failed;
+    return Finish(application, configText);
+  }
+
+  // Splits the file and checks its rows; an outcome when it is refused.
+  std::optional<Outcome> LoadHexFile(int& rows) {
+    rows = SplitHexFile(s_.folder, s_.regions, HexPathForOpening(), c_.prompter);
+    if (rows < 1 || !ProgramRowsWithinRange()) return Fail("Error loading file: " + s_.HexFile);
+    if (const auto clash = RowUnderTheMarker()) {
+      return Fail("Error loading file: " + s_.HexFile + " (it holds data at 0x" + HexDigits(*clash, 6) +
+                  ", in the top row, which the end marker fills with 55)");
+    }
+    return std::nullopt;
+  }
+
+  // Erase, program, read-back, application check and end marker; an outcome
+  // when one of them failed.
+  std::optional<Outcome> ProgramAndCheckApplication(int rows, bool& application) {
+    // From the erase to the end marker, closing would leave the device
+    // without a whole firmware.
+    NotClosable busy(c_.view, !s_.NoProg);
     if (!s_.NoProg) {
       if (const auto outcome = EraseAndProgram(rows)) return *outcome;
     }
-    std::uint8_t runMode = 0xFF;
-    if (session_.ReadOneByte(kApplicationCheckAddress) == kApplicationMark) {
-      Status("Leaving boot loader");
-      if (!s_.NoProg && !s_.OldMode) session_.WriteTopRowMarker();
-      runMode = s_.NoProg ? 0x55 : 0x00;
-    } else {
-      // A failed read counts as no application: the meter is not told to run.
-      Status("FLASH empty or corrupt");
+    // A failed read counts as no application: the meter is not told to run.
+    application = session_.ReadOneByte(kApplicationCheckAddress) == kApplicationMark;
+    Status(application ? "Leaving boot loader" : "FLASH empty or corrupt");
+    if (application && !s_.NoProg && !s_.OldMode) {
+      if (const int result = session_.WriteTopRowMarker(); result < 0)
+        return Fail("Error writing the end marker at 0x" + HexDigits(session_.TopRow(), 6) + ", code " +
+                    std::to_string(result));
     }
-    session_.WriteRunModeByte(runMode);
+    return std::nullopt;
+  }
+
+  // The run-mode byte, then the outcome's message.
+  Outcome Finish(bool application, const std::string& configText) {
+    const std::uint8_t runMode = !application ? 0xFF : s_.NoProg ? 0x55 : 0x00;
+    if (const auto failure = session_.WriteRunModeByte(runMode))
+      return Fail("Error writing the run-mode byte at 0x" + HexDigits(failure->address, 4) + ", code " +
+                  std::to_string(failure->code));
+    // Without an application the bootloader keeps the device (run-mode byte
+    // 0xFF): the programming failed, whatever was written before.
+    if (!application && !s_.IdOnly) return Fail("FLASH empty or corrupt");
     if (s_.IdOnly)
       session_.Show("Device = " + session_.ChipName() + " (Code = " +
                         HexDigits(static_cast<std::uint32_t>(session_.DeviceCode()), 1) + ") REV " +
@@ -108,6 +156,24 @@ class Sequence {
   // The file as the caller named it; the upper-cased name only when that is
   // all there is.
   std::string HexPathForOpening() const { return s_.HexPath.empty() ? s_.HexFile : s_.HexPath; }
+
+  // The end marker overwrites the top row of the range after the image is
+  // programmed. A file whose data there differ from the marker would lose
+  // them without a word: it is refused before anything is erased. The byte
+  // address of the first such byte, if any; 0xFF counts as no data, since
+  // the row file cannot tell an erased byte from a byte never given.
+  std::optional<std::uint32_t> RowUnderTheMarker() const {
+    if (s_.OldMode) return std::nullopt;  // no marker is written
+    const auto rows = ReadRowFile(s_.folder / s_.regions.ProgFile);
+    if (!rows) return std::nullopt;  // already refused by the range check
+    for (const Row& row : MergedImage(*rows)) {
+      if (row.address != session_.TopRow()) continue;
+      for (std::size_t i = 0; i < row.bytes.size(); ++i) {
+        if (row.bytes[i] != 0xFF && row.bytes[i] != kEndMarkerByte) return row.address + static_cast<std::uint32_t>(i);
+      }
+    }
+    return std::nullopt;
+  }
 
   // Checked before anything is erased: a row that the bootloader would refuse
   // must not be found out only after the flash was emptied.

@@ -30,6 +30,7 @@ class StreamView : public ProgrammerView {
   void setProgressValue(int) override {}
   void processEvents() override {}
   bool closed() const override { return false; }
+  void setClosable(bool) override {}
 
  private:
   std::ostream& out_;

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "programmer/core/startup.h"
+
 namespace programmer {
 
 frmMain::frmMain(Settings settings, Bootloader& boot, platform::Prompter& prompter, platform::Clock& clock,
@@ -50,6 +52,17 @@ void frmMain::showEvent(QShowEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+  if (!closable_) {
+    // Erasing or programming: stopping now would leave the device without
+    // firmware. The sequence waits while the message is shown, and the window
+    // closes by itself at its end.
+    event->ignore();
+    if (refusing_) return;
+    refusing_ = true;
+    prompter_.show(ProgrammerMessage(kCloseRefused, platform::Icon::Warning));
+    refusing_ = false;
+    return;
+  }
   // Closing in the middle of the sequence stops it at its next wait or loop,
   // which closes the connection to the device.
   closed_ = true;

@@ -15,6 +15,12 @@
 
 namespace programmer {
 
+// Shown when the user tries to close the window while the flash is erased or
+// programmed.
+inline constexpr const char* kCloseRefused =
+    "The flash is being erased and programmed: closing now would leave the device without firmware. "
+    "The window closes by itself when programming ends.";
+
 class frmMain : public QWidget, public ProgrammerView {
   Q_OBJECT
 
@@ -36,6 +42,7 @@ class frmMain : public QWidget, public ProgrammerView {
   void setProgressValue(int value) override;
   void processEvents() override;
   bool closed() const override { return closed_; }
+  void setClosable(bool closable) override { closable_ = closable; }
 
  signals:
   void finished();
@@ -56,6 +63,8 @@ class frmMain : public QWidget, public ProgrammerView {
   QProgressBar* ProgressBar1;
   bool started_ = false;
   bool closed_ = false;
+  bool closable_ = true;
+  bool refusing_ = false;  // the refusal's message is on the screen
   std::optional<Outcome> outcome_;
 };
 

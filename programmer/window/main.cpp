@@ -26,9 +26,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(programmer::kProgrammerTitle);
   programmer::QtPrompter prompter;
   auto settings = programmer::Startup(commandLine, folder, prompter);
-  if (!settings) return 0;
+  if (!settings) return programmer::kExitRefused;
   programmer::frmMain window(*settings, boot, prompter, clock, std::cerr);
   prompter.setParent(&window);
   window.show();
-  return app.exec();
+  app.exec();
+  // The caller learns the outcome: 0 only when the run completed.
+  const auto outcome = window.outcome();
+  return outcome ? programmer::ExitStatusFor(*outcome) : programmer::kExitFailed;
 }

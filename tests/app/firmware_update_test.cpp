@@ -17,7 +17,9 @@
 #include "app/capture_screen.h"
 #include "app/firmware_update_command.h"
 #include "app/frm_calibration.h"
+#include "config/message_keys.h"
 #include "sim/dorvane_block.h"
+#include "sim/fault.h"
 #include "tests/app/user_screen_fixture.h"
 
 namespace {
@@ -87,15 +89,15 @@ TEST(ProgrammerCommandLine, OnLinuxTheOptionsAreOneArgumentAndAPathKeepsItsBlank
 
 TEST_F(FirmwareUpdateTest, TheChosenFileReachesTheProgrammerInTheProgramFolder) {
   User();
-  session.state.UsbId = 305419896;
   prompter.answers = {platform::Answer::Yes};
   prompter.paths = {"/data/My Firmware/app.hex"};
   Update();
   ASSERT_EQ(runner.calls.size(), 1u);
   EXPECT_EQ(runner.calls[0].program, (data.path() / "fwloader").string());
   EXPECT_EQ(runner.calls[0].arguments,
-            std::vector<std::string>{
-                "LANGUE=English ;device=dorvane;try_both;USBID=305419896;prg=/data/My Firmware/app.hex"});
+            std::vector<std::string>{"LANGUE=English ;device=dorvane;try_both;USBID=" +
+                                     std::to_string(static_cast<std::int32_t>(kId)) +
+                                     ";prg=/data/My Firmware/app.hex"});
   // The question, its two looked-up lines, the dialog.
   ASSERT_FALSE(prompter.shown.empty());
   const auto& question = prompter.shown[0];
@@ -142,6 +144,42 @@ TEST_F(FirmwareUpdateTest, EndingBeforeTheProgrammerLeavesMeterScreensAndPointer
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(calibrationShown);
     EXPECT_EQ(WasShown(app::kPathWithSemicolon), c.refused);
+  }
+}
+
+// The settings written back after the programmer are the ones this read
+// finds: without them the programmer must not run.
+TEST_F(FirmwareUpdateTest, AFailedFirstReadStartsNoProgrammerAndSaysWhy) {
+  struct Case {
+    const char* name;
+    sim::Fault fault;
+  };
+  const Case cases[] = {
+      {"silent from the start", {sim::FaultKind::SilentAfter, 0, -1}},
+      {"silent in the middle of the read", {sim::FaultKind::SilentAfter, 90, -1}},
+      {"garbled at the end of the read", {sim::FaultKind::Garbled, 186, -1}},
+  };
+  User();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.state.TimeOut = false;
+    sim.service().setFault(kId, c.fault);
+    const auto writes = Writes().size();
+    prompter.shown.clear();
+    prompter.answers = {platform::Answer::Yes};
+    prompter.paths = {"/data/app.hex"};
+    Update();
+    EXPECT_TRUE(runner.calls.empty());
+    // The question, then one message.
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    const std::string said = prompter.shown[1].text;
+    EXPECT_NE(said.find(config::keys::kUpdateNotStarted), std::string::npos) << said;
+    EXPECT_EQ(prompter.shown[1].icon, platform::Icon::Warning);
+    for (auto i = writes; i < Writes().size(); ++i) EXPECT_EQ(Writes()[i].substr(0, 2), "FE") << Writes()[i];
+    EXPECT_LE(Writes().size() - writes, static_cast<std::size_t>(c.fault.afterFrames) + 1);
+    EXPECT_FALSE(calibrationShown);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    sim.service().clearFaults(kId);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "link/handle_io.h"
 #include "link/service_client.h"
+#include "link/service_protocol.h"
 #include "tests/link/simulated_devices.h"
 
 namespace {
@@ -148,6 +149,23 @@ TEST_F(Ardvintfc, ADirectoryOfAnotherUserIsNoDriver) {
   EXPECT_EQ(link_.USB_OpenDevice(AsId(kPlain)), ardv::kInvalidHandle);
   ASSERT_EQ(chown(sim_.directory().c_str(), 0, 0), 0);
   EXPECT_EQ(link_.USB_GetDeviceCount(), 3);
+}
+
+TEST_F(Ardvintfc, AFrameAtTheSizeLimitGoesThroughAndOnePastItIsRefusedUnsent) {
+  ardv::Handle h = link_.USB_OpenDevice(AsId(kPlain));
+  ASSERT_GE(h, 3);
+  std::vector<std::uint8_t> frame(ardv::wire::kMaxTransfer + 1, 0x11);
+  std::uint32_t n = 0;
+  EXPECT_TRUE(ardv::WriteFile(h, frame.data(), ardv::wire::kMaxTransfer, &n));
+  EXPECT_EQ(n, ardv::wire::kMaxTransfer);
+  n = 9;
+  EXPECT_FALSE(ardv::WriteFile(h, frame.data(), ardv::wire::kMaxTransfer + 1, &n));
+  EXPECT_EQ(n, 0u);
+  const auto written = sim_.transfers(kPlain, 'W');
+  ASSERT_EQ(written.size(), 1u) << "the frame past the limit was sent";
+  EXPECT_EQ(written[0].size(), ardv::wire::kMaxTransfer * 3 - 1) << "the frame at the limit arrived whole";
+  EXPECT_EQ(AskVersion(h, h).size(), 5u) << "the connection still serves";
+  ardv::CloseHandle(h);
 }
 
 TEST_F(Ardvintfc, AnUnpluggedDeviceReadsAsZeroBytes) {

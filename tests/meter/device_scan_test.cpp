@@ -61,6 +61,21 @@ TEST_F(DeviceScan, ALastSilentDeviceLeavesItsIdAndTimeOut) {
   EXPECT_TRUE(prompter_.shown.empty());
 }
 
+TEST(DeviceScanOfManyDevices, ProbesNoMoreThanUsbCanAddress) {
+  SimulatedDevices sim;
+  constexpr std::uint32_t kFirst = 0x1000;
+  for (std::uint32_t i = 0; i < meter::kMaxDevices + 3; ++i) sim.add(kFirst + i, 13, {1, 6, 1});
+  meter::SessionState session;
+  platform::fakes::ScriptedPrompter prompter;
+  meter::Multiusb usb(session, prompter, nullptr, sim.link);
+  const auto list = meter::ScanDevices(session, usb, sim.link);
+  ASSERT_EQ(list.lines.size(), static_cast<std::size_t>(meter::kMaxDevices));
+  EXPECT_EQ(list.lines.back().uniqueId, static_cast<std::int32_t>(kFirst + meter::kMaxDevices - 1));
+  for (std::uint32_t id = kFirst + meter::kMaxDevices; id < kFirst + meter::kMaxDevices + 3; ++id) {
+    EXPECT_TRUE(sim.transfers(id, 'W').empty()) << "the device past the limit was asked: " << std::hex << id;
+  }
+}
+
 TEST(DeviceScanWithoutDriver, ListsNothingAndKeepsUsbId) {
   ardv::testing::ScratchDeviceDir empty;
   meter::LoadedLinkLibrary link(DORVANE_OUT_DIR);

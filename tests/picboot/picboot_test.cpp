@@ -164,6 +164,18 @@ TEST_F(Picboot, RawDataReachesTheRunningFirmware) {
   EXPECT_EQ(ReadRawData(h, buffer, nullptr), 0);
 }
 
+TEST_F(Picboot, RawDataUpToTheSizeLimitGoesThroughAndPastItIsRefusedUnsent) {
+  const std::int32_t h = Open(kMeter, PICBOOT_OPEN_FIRMWARE);
+  std::vector<std::uint8_t> frame(4097, 0x11);
+  EXPECT_EQ(SendRawData(h, frame.data(), 4096), 4096);
+  EXPECT_EQ(SendRawData(h, frame.data(), 4097), PICBOOT_E_ARGUMENT);
+  std::size_t frames = 0;
+  for (const auto& line : service_.trace()) frames += line.find(" dev W 11 11") != std::string::npos;
+  EXPECT_EQ(frames, 1u);
+  const std::uint8_t version[9] = {0xF0};
+  EXPECT_EQ(SendRawData(h, version, 9), 9) << "the connection serves on";
+}
+
 TEST_F(Picboot, ReadsTheDeviceIdVersionFlashAndEeprom) {
   const std::int32_t h = OpenBootloader();
   std::uint8_t data[256] = {};
@@ -253,6 +265,36 @@ TEST_F(Picboot, ASilentBootloaderTimesOutAfterEveryRetry) {
   BootRecord id = Record(PICBOOT_READ_FLASH, 2, 0x3FFFFE);
   EXPECT_EQ(ReadPIC(h, &id, data), PICBOOT_E_TIMEOUT);
   EXPECT_EQ(BootTransfers('W').size(), 4u) << "Retries 0: one attempt";
+}
+
+// The link gives up on an answer after ARDV_IO_TIMEOUT_MS and shuts that
+// connection down; the library must carry on over a fresh one.
+class PicbootClientTimeOut : public Picboot {
+ protected:
+  PicbootClientTimeOut() { setenv("ARDV_IO_TIMEOUT_MS", "300", 1); }
+  ~PicbootClientTimeOut() override { unsetenv("ARDV_IO_TIMEOUT_MS"); }
+};
+
+TEST_F(PicbootClientTimeOut, ARetryAfterTheClientGaveUpReachesTheDevice) {
+  const std::int32_t h = OpenBootloader();
+  service_.setFault(kMeter, {sim::FaultKind::Hang, 0, -1, 1});  // one answer never comes
+  Packet erase{PICBOOT_ERASE_FLASH, 1, 0x00, 0x04, 0x00};
+  EXPECT_EQ(Send(h, erase, 1), 1) << "the retry was answered";
+  EXPECT_EQ(BootTransfers('W'), std::vector<std::string>(2, "03 01 00 04 00"));
+  std::uint8_t data[2];
+  BootRecord id = Record(PICBOOT_READ_FLASH, 2, 0x3FFFFE);
+  EXPECT_EQ(ReadPIC(h, &id, data), 2) << "the handle serves on";
+}
+
+TEST_F(PicbootClientTimeOut, AHandleServesAgainOnceAHangingDeviceAnswers) {
+  const std::int32_t h = OpenBootloader();
+  service_.setFault(kMeter, {sim::FaultKind::Hang, 0});
+  Packet erase{PICBOOT_ERASE_FLASH, 1, 0x00, 0x04, 0x00};
+  EXPECT_EQ(Send(h, erase, 1), PICBOOT_E_TIMEOUT);
+  EXPECT_EQ(BootTransfers('W').size(), 2u) << "both attempts reached the device";
+  service_.clearFaults(kMeter);
+  Packet again{PICBOOT_ERASE_FLASH, 1, 0x00, 0x04, 0x00};
+  EXPECT_EQ(Send(h, again, 0), 1);
 }
 
 TEST_F(Picboot, AWriteTheDeviceDidNotTakeIsSentAgain) {

@@ -9,6 +9,7 @@
 
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
+#include "programmer/core/batch.h"
 #include "programmer/core/picboot_library.h"
 #include "programmer/core/sequence.h"
 #include "programmer/core/startup.h"
@@ -42,6 +43,7 @@ class Interposed : public Bootloader {
   explicit Interposed(Bootloader& real) : real_(real) {}
   std::function<void(std::int32_t mode)> beforeOpen;
   std::function<void(BootRecord&, std::uint8_t*)> beforeWrite;
+  std::function<void(const std::uint8_t* packet)> beforePacket;
 
   std::int32_t OpenPIC(std::int32_t id, std::int32_t reserved, std::int32_t mode) override {
     if (beforeOpen) beforeOpen(mode);
@@ -51,6 +53,7 @@ class Interposed : public Bootloader {
   std::int16_t SendRawData(std::int32_t h, const std::uint8_t* b, std::int32_t n) override { return real_.SendRawData(h, b, n); }
   std::int16_t ReadRawData(std::int32_t h, std::uint8_t* b, std::uint8_t& f) override { return real_.ReadRawData(h, b, f); }
   std::int16_t SendGetPacket(std::int32_t h, std::uint8_t* p, std::int32_t n, std::int32_t l, std::int32_t r) override {
+    if (beforePacket) beforePacket(p);
     return real_.SendGetPacket(h, p, n, l, r);
   }
   std::int16_t ReadPIC(std::int32_t h, BootRecord& r, std::uint8_t* d) override { return real_.ReadPIC(h, r, d); }
@@ -80,10 +83,48 @@ class DeviceRunTest : public ::testing::Test {
     folder_.Write("app.hex", Firmware());
   }
 
+  std::string CommandLine(const std::string& options) const {
+    return "LANGUE=English ;device=dorvane;try_both;USBID=" + std::to_string(static_cast<std::int32_t>(kMeter)) +
+           ";prg=" + (folder_.Path() / "app.hex").string() + options;
+  }
+
+  // fwloader's batch run: its exit status, and its messages in `messages`.
+  int Batch(std::string& messages) {
+    std::ostringstream out;
+    const int status = RunBatch(CommandLine(";batch"), folder_.Path(), boot_, clock_, out);
+    messages = out.str();
+    return status;
+  }
+
+  // Leaves the bootloader for the firmware, as a sound device after a reset.
+  void BackToFirmware() {
+    boot_.beforeOpen = nullptr;
+    boot_.beforeWrite = nullptr;
+    boot_.beforePacket = nullptr;
+    service_.clearFaults(kMeter);
+    service_.setSilent(kMeter, false);
+    service_.plug(kMeter);
+    ASSERT_TRUE(WaitFor(DeviceState::Bootloader));
+    const std::int32_t h = library_.OpenPIC(static_cast<std::int32_t>(kMeter), 0, kOpenBootloader);
+    // An erase cut short may have taken the application: its first row again.
+    std::uint8_t erase[256] = {3, 1, 0x00, 0x02, 0x00};
+    ASSERT_GE(library_.SendGetPacket(h, erase, 5, 255, 1), 0);
+    std::uint8_t row[16] = {0x10, 0xEF, 0x08, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    BootRecord record;
+    record.Command = 2;
+    record.Length = 16;
+    record.Address = 0x0200;
+    record.BlockSize = 16;
+    record.BytesPerAddr = 1;
+    ASSERT_GE(library_.WritePIC(h, record, row), 0);
+    std::uint8_t reset[5] = {0xFF, 0, 0, 0, 0};
+    library_.SendRawData(h, reset, 5);
+    library_.ClosePIC(h);
+    ASSERT_TRUE(WaitFor(DeviceState::Firmware));
+  }
+
   Outcome Run(const std::string& options = "") {
-    const std::string commandLine = "LANGUE=English ;device=dorvane;try_both;USBID=" +
-                                    std::to_string(static_cast<std::int32_t>(kMeter)) + ";prg=" +
-                                    (folder_.Path() / "app.hex").string() + options;
+    const std::string commandLine = CommandLine(options);
     auto settings = Startup(commandLine, folder_.Path(), prompter_);
     EXPECT_TRUE(settings);
     if (!settings) return Outcome::Failed;
@@ -211,6 +252,97 @@ TEST_F(DeviceRunTest, FailuresLeaveTheDeviceInItsBootloader) {
     library_.ClosePIC(h);
     ASSERT_TRUE(WaitFor(DeviceState::Firmware));
   }
+}
+
+TEST_F(DeviceRunTest, ALostAnswerToAConfigurationWriteIsRetriedOnAFreshConnection) {
+  setenv("ARDV_IO_TIMEOUT_MS", "300", 1);
+  bool lost = false;
+  boot_.beforePacket = [&](const std::uint8_t* p) {
+    if (p[0] == 7 && !lost) service_.setFault(kMeter, {sim::FaultKind::Hang, 0, -1, 1});
+    lost = lost || p[0] == 7;
+  };
+  int bootloaderOpens = 0;
+  boot_.beforeOpen = [&](std::int32_t mode) { bootloaderOpens += mode == kOpenBootloader; };
+  EXPECT_EQ(Run(), Outcome::Completed);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Programming complete."});
+  EXPECT_EQ(BootWrites("07 01 02 00 30").size(), 2u) << "sent again once";
+  EXPECT_EQ(bootloaderOpens, 1) << "the library's own retry got through, without the programmer reconnecting";
+  EXPECT_EQ(service_.memory(kMeter).config[2], 0x19);
+  unsetenv("ARDV_IO_TIMEOUT_MS");
+}
+
+// The device fails at one point of the run: each case ends with its message,
+// a non-zero exit status, no "Programming complete.", nothing sent to the
+// device after the failure but the library's retries of the failing packet,
+// and the device left in its bootloader.
+TEST_F(DeviceRunTest, EveryFailureOfTheDeviceEndsTheBatchRunNonZero) {
+  setenv("ARDV_IO_TIMEOUT_MS", "300", 1);  // a hanging device costs this much per attempt
+  const auto atErase = [](std::uint32_t address, std::function<void(DeviceRunTest&)> fault) {
+    return [address, fault](DeviceRunTest& t) {
+      t.boot_.beforePacket = [&t, address, fault](const std::uint8_t* p) {
+        if (p[0] == 3 && (p[2] | p[3] << 8 | p[4] << 16) == static_cast<int>(address)) fault(t);
+      };
+    };
+  };
+  const auto atWrite = [](std::uint8_t command, std::uint32_t address, std::function<void(DeviceRunTest&)> fault) {
+    return [command, address, fault](DeviceRunTest& t) {
+      t.boot_.beforeWrite = [&t, command, address, fault](BootRecord& r, std::uint8_t*) {
+        if (r.Command == command && r.Address == address) fault(t);
+      };
+    };
+  };
+  const auto setFault = [](sim::FaultKind kind) {
+    return [kind](DeviceRunTest& t) { t.service_.setFault(kMeter, {kind, 0}); };
+  };
+  const auto refuseOne = [](DeviceRunTest& t) { t.service_.refuseWrites(kMeter, 1); };
+  struct Case {
+    const char* name;
+    std::function<void(DeviceRunTest&)> arrange;
+    std::string message;
+    const char* lastPacket;  // the trace's last bootloader frame, "" when not looked at
+  };
+  const Case cases[] = {
+      {"unplugged during the erase", atErase(0x1000, setFault(sim::FaultKind::UnplugAfter)), "Erreur effacement",
+       "03 01 00 10 00"},
+      {"silent during the erase", atErase(0x1000, setFault(sim::FaultKind::SilentAfter)), "Erreur effacement",
+       "03 01 00 10 00"},
+      {"garbled answers during the erase", atErase(0x1000, setFault(sim::FaultKind::Garbled)), "Erreur effacement",
+       "03 01 00 10 00"},
+      {"unplugged during programming", atWrite(2, 0x1040, setFault(sim::FaultKind::UnplugAfter)), "Write error!",
+       ""},
+      {"silent during programming", atWrite(2, 0x1040, setFault(sim::FaultKind::SilentAfter)), "Write error!", ""},
+      {"hanging during programming", atWrite(2, 0x1040, setFault(sim::FaultKind::Hang)), "Write error!", ""},
+      {"a row refused", atWrite(2, 0x1040, refuseOne), "Write error!", ""},
+      {"the end marker refused", atWrite(2, 0x7FF0, refuseOne), "Error writing the end marker at 0x007FF0, code -4",
+       ""},
+      {"the run-mode byte refused", atWrite(5, 0x00FF, refuseOne), "Error writing the run-mode byte at 0x00FF, code -4",
+       "05 01 FF 00 00 00"},
+      {"no application in the file",
+       [](DeviceRunTest& t) { t.folder_.Write("app.hex", Data(0x0200, {0x12, 0x34}) + End()); },
+       "FLASH empty or corrupt", "05 01 FF 7F 00 FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.Write("app.hex", Firmware());
+    c.arrange(*this);
+    std::string messages;
+    const std::size_t runModeWrites = BootWrites("05 ").size();
+    EXPECT_EQ(Batch(messages), kExitFailed);
+    EXPECT_NE(messages.find(c.message + "\n"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("Programming complete."), std::string::npos) << messages;
+    const auto packets = BootWrites("");
+    ASSERT_FALSE(packets.empty());
+    if (*c.lastPacket != '\0') {
+      EXPECT_EQ(packets.back(), c.lastPacket);
+    }
+    if (c.message.find("run-mode") == std::string::npos && c.message != "FLASH empty or corrupt") {
+      EXPECT_EQ(BootWrites("05 ").size(), runModeWrites) << "the run-mode byte was written after the failure";
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_NE(service_.state(kMeter), DeviceState::Firmware) << "the device left its bootloader";
+    BackToFirmware();
+  }
+  unsetenv("ARDV_IO_TIMEOUT_MS");
 }
 
 }  // namespace

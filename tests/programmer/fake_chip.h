@@ -4,6 +4,7 @@
 // only clear bits, configuration bytes, EEPROM, and a log of what was done.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -55,6 +56,7 @@ class FakeChip : public Bootloader {
   std::int16_t SendGetPacket(std::int32_t handle, std::uint8_t* packet, std::int32_t, std::int32_t,
                              std::int32_t retries) override {
     if (handle <= 0) return kNoConnection;
+    if (beforePacket) beforePacket(packet[0]);
     const std::uint32_t address = packet[2] | packet[3] << 8 | packet[4] << 16;
     auto& failures = failNext[packet[0]];
     auto& atAddress = failConfigAt[address];
@@ -99,6 +101,7 @@ class FakeChip : public Bootloader {
   std::int16_t WritePIC(std::int32_t handle, BootRecord& r, std::uint8_t* data) override {
     if (handle <= 0) return kNoConnection;
     records.push_back(r);
+    if (refuseWriteAt.count(r.Address) != 0) return kRefused;
     if (r.Command == 5) {
       eeprom[r.Address % eeprom.size()] = data[0];
       log.push_back("eeprom " + HexDigits(r.Address, 4) + "=" + HexDigits(data[0], 2));
@@ -132,6 +135,8 @@ class FakeChip : public Bootloader {
   std::map<std::uint8_t, int> failNext;       // by command
   std::map<std::uint32_t, int> failConfigAt;  // configuration writes by address
   int refuseWrites = 0;
+  std::set<std::uint32_t> refuseWriteAt;
+  std::function<void(std::uint8_t command)> beforePacket;  // called as each packet comes  // device addresses whose writes are refused
   std::uint32_t corruptAt = 0xFFFFFFFF;
   std::deque<std::vector<std::uint8_t>> rawToRead;
 

@@ -151,13 +151,53 @@ TEST_F(SequenceTest, IdOnlyShowsAFailedReadAsItsCode) {
   EXPECT_EQ(LogFrom("eeprom"), std::vector<std::string>{"eeprom 00FF=55"});
 }
 
-TEST_F(SequenceTest, NoApplicationAfterProgrammingWritesFFAndStillCompletes) {
+TEST_F(SequenceTest, NoApplicationAfterProgrammingFailsAndKeepsTheDeviceInItsBootloader) {
   folder.Write("app.hex", Data(0x0200, {0x12, 0x34}) + End());
-  EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath()), Outcome::Completed);
+  EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath()), Outcome::Failed);
   EXPECT_EQ(view.statuses.back(), "FLASH empty or corrupt");
   EXPECT_EQ(LogFrom("write 007FF0"), std::vector<std::string>{});
+  EXPECT_EQ(LogFrom("eeprom"), std::vector<std::string>{"eeprom 00FF=FF"}) << "the bootloader keeps the device";
+  EXPECT_EQ(Texts(), std::vector<std::string>{"FLASH empty or corrupt"});
+  EXPECT_EQ(prompter.shown[0].icon, Icon::Critical);
+  EXPECT_EQ(chip.log.back(), "close");
+}
+
+TEST_F(SequenceTest, NoProgOnAnEmptyFlashFailsToo) {
+  EXPECT_EQ(Run("device=dorvane;noprog;usbid=1"), Outcome::Failed);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"FLASH empty or corrupt"});
   EXPECT_EQ(LogFrom("eeprom"), std::vector<std::string>{"eeprom 00FF=FF"});
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Programming complete."});
+}
+
+TEST_F(SequenceTest, TopRowDataThatTheMarkerWouldChangeAreRefusedBeforeErasing) {
+  struct Case {
+    const char* name;
+    std::string topRow;  // records in the row 0x7FF0
+    const char* options;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"data in the top row", Data(0x7FF8, {0x12, 0x34}), "", Outcome::Failed},
+      {"the marker's own bytes", Data(0x7FF0, std::vector<std::uint8_t>(16, 0x55)), "", Outcome::Completed},
+      {"erased bytes", Data(0x7FF0, std::vector<std::uint8_t>(4, 0xFF)), "", Outcome::Completed},
+      {"no marker with old_mode", Data(0x7FF8, {0x12, 0x34}), ";old_mode", Outcome::Completed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chip = FakeChip();
+    prompter = ScriptedPrompter();
+    folder.Write("app.hex", Data(0x0200, {0x10, 0xEF, 0x00, 0xF0}) + c.topRow + End());
+    EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath() + c.options), c.outcome);
+    if (c.outcome == Outcome::Failed) {
+      EXPECT_EQ(Texts(), std::vector<std::string>{"Error loading file: " + ToUpper(HexPath()) +
+                                                  " (it holds data at 0x007FF8, in the top row, which the end "
+                                                  "marker fills with 55)"});
+      EXPECT_TRUE(chip.erases.empty());
+      EXPECT_TRUE(LogFrom("eeprom").empty());
+    } else {
+      EXPECT_EQ(Texts(), std::vector<std::string>{"Programming complete."});
+    }
+  }
+  EXPECT_EQ(chip.flash[0x7FF8], 0x12) << "old_mode keeps the file's top row";
 }
 
 TEST_F(SequenceTest, ConfigurationWriteFailingTwiceReconnectsTwiceWithoutMessage) {
@@ -208,6 +248,13 @@ TEST_F(SequenceTest, Failures) {
        "Write error!", Icon::Critical, true},
       {"read-back differs", [](FakeChip& c, ProgrammerFolder&) { c.corruptAt = 0x0213; }, "device=dorvane;usbid=1" + prg,
        "Verify error at 0x000213: written 43, read back 42", Icon::Critical, true},
+      {"end marker refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x7FF0}; },
+       "device=dorvane;usbid=1" + prg, "Error writing the end marker at 0x007FF0, code -3", Icon::Critical, true},
+      {"run-mode byte refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x00FF}; },
+       "device=dorvane;usbid=1" + prg, "Error writing the run-mode byte at 0x00FF, code -3", Icon::Critical, true},
+      {"second run-mode byte refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x7FFF}; },
+       "device=dorvane;try_both;usbid=1" + prg, "Error writing the run-mode byte at 0x7FFF, code -3",
+       Icon::Critical, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +268,9 @@ TEST_F(SequenceTest, Failures) {
     EXPECT_EQ(prompter.shown[0].icon, c.icon) << c.name;
     EXPECT_EQ(outcome, Outcome::Failed);
     EXPECT_EQ(!chip.erases.empty(), c.erased);
-    EXPECT_TRUE(LogFrom("eeprom").empty()) << "run-mode byte written";
+    if (c.message.find("run-mode") == std::string::npos) {
+      EXPECT_TRUE(LogFrom("eeprom").empty()) << "run-mode byte written";
+    }
     EXPECT_TRUE(chip.openHandles.empty()) << "a connection left open";
   }
 }
@@ -296,14 +345,23 @@ TEST_F(SequenceTest, BootLoopEndsOnlyWhenTheDeviceCannotBeOpened) {
   EXPECT_TRUE(LogFrom("open 150").empty());
 }
 
-TEST_F(SequenceTest, ClosingTheWindowStopsTheSequenceAndClosesTheConnection) {
-  view.closeAfterEvents = 400;  // somewhere in the erase
+TEST_F(SequenceTest, ClosingTheWindowBeforeErasingStopsTheSequenceAndClosesTheConnection) {
+  view.closeAfterEvents = 4;  // in the wait for the bootloader
   EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath()), Outcome::Cancelled);
   EXPECT_TRUE(prompter.shown.empty());
-  EXPECT_FALSE(chip.erases.empty());
-  EXPECT_LT(chip.erases.size(), 504u);
+  EXPECT_TRUE(chip.erases.empty());
   EXPECT_EQ(chip.log.back(), "close");
   EXPECT_TRUE(LogFrom("eeprom").empty());
+}
+
+TEST_F(SequenceTest, TheWindowCannotBeClosedWhileErasingOrProgramming) {
+  view.closeAfterEvents = 400;  // somewhere in the erase, and at every event after
+  EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath()), Outcome::Completed);
+  EXPECT_TRUE(view.refusedClose);
+  EXPECT_EQ(chip.erases.size(), 504u);
+  EXPECT_EQ(LogFrom("write 007FF0").size(), 1u) << "the end marker is written before closing is allowed";
+  EXPECT_TRUE(view.closable);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Programming complete."});
 }
 
 TEST_F(SequenceTest, RawTraceShowsEveryByteUntilTheWindowCloses) {

@@ -42,9 +42,15 @@ class RecordingView : public ProgrammerView {
   void setProgressValue(int value) override { lastValue = value; }
   void processEvents() override {
     ++events;
-    if (closeAfterEvents >= 0 && events >= closeAfterEvents) isClosed = true;
+    // From then on the user asks to close at every event; the window refuses
+    // while it is not closable.
+    if (closeAfterEvents >= 0 && events >= closeAfterEvents) (closable ? isClosed : refusedClose) = true;
   }
   bool closed() const override { return isClosed; }
+  void setClosable(bool value) override {
+    closable = value;
+    if (!value) everUnclosable = true;
+  }
 
   std::vector<std::string> statuses;
   std::vector<int> ranges;
@@ -53,6 +59,9 @@ class RecordingView : public ProgrammerView {
   int events = 0;
   int closeAfterEvents = -1;
   bool isClosed = false;
+  bool closable = true;
+  bool everUnclosable = false;
+  bool refusedClose = false;
 };
 
 }  // namespace programmer::testing

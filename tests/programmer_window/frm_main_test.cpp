@@ -85,6 +85,26 @@ TEST_F(FrmMainTest, ClosingTheWindowStopsTheSequence) {
   EXPECT_TRUE(chip.openHandles.empty());
 }
 
+TEST_F(FrmMainTest, TheWindowRefusesToCloseWhileErasingAndClosesAtTheEnd) {
+  folder.Write("app.hex", Data(0x0200, {0x10, 0xEF, 0x00, 0xF0}) + End());
+  auto window = Window("device=dorvane;usbid=9;prg=app.hex");
+  QSignalSpy finished(window.get(), &frmMain::finished);
+  int closes = 0;
+  chip.beforePacket = [&](std::uint8_t command) {
+    if (command == 3 && closes++ < 2) {
+      EXPECT_FALSE(window->close()) << "closed while erasing";
+    }
+  };
+  window->show();
+  ASSERT_TRUE(finished.wait(5000));
+  EXPECT_EQ(window->outcome(), Outcome::Completed);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(chip.erases.size(), 504u);
+  std::vector<std::string> texts;
+  for (const auto& m : prompter.shown) texts.push_back(m.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{kCloseRefused, kCloseRefused, "Programming complete."}));
+}
+
 TEST(QtPrompterTest, FilterPairsBecomeQtFilters) {
   EXPECT_EQ(QtPrompter::QtFilter("INHEX32 Files (*.HEX)|*.HEX|All Files (*.*)|*.*").toStdString(),
             "INHEX32 Files (*.HEX);;All Files (*.*)");

@@ -40,6 +40,25 @@ TEST(CommandLine, InputFrequencyOfEachMeter) {
   EXPECT_EQ(line.devices[1].input.periodSeconds, 120);
 }
 
+TEST(CommandLine, FaultsOfEachDevice) {
+  const auto line = parseCommandLine({"--device", "0x1A2B:13:1.6.1", "--fault", "0x1A2B:silent-after:40", "--fault",
+                                      "0x1A2B:stuck-eeprom:0x6B", "--fault", "6699:stuck-eeprom:12", "--fault",
+                                      "0x1A2B:hang:3:1"});
+  ASSERT_EQ(line.faults.size(), 4u);
+  const auto is = [](const std::pair<std::uint32_t, Fault>& f, FaultKind kind, int after, int address, int lasts) {
+    return f.first == 0x1A2B && f.second.kind == kind && f.second.afterFrames == after &&
+           f.second.address == address && f.second.forFrames == lasts;
+  };
+  EXPECT_TRUE(is(line.faults[0], FaultKind::SilentAfter, 40, -1, 0));
+  EXPECT_TRUE(is(line.faults[1], FaultKind::StuckEeprom, 0, 0x6B, 0));
+  EXPECT_TRUE(is(line.faults[2], FaultKind::StuckEeprom, 0, 12, 0));
+  EXPECT_TRUE(is(line.faults[3], FaultKind::Hang, 3, -1, 1));
+  for (FaultKind kind : {FaultKind::None, FaultKind::SilentAfter, FaultKind::UnplugAfter, FaultKind::Garbled,
+                         FaultKind::Short, FaultKind::Hang, FaultKind::StuckEeprom}) {
+    EXPECT_EQ(parseFaultKind(faultKindName(kind)), kind) << faultKindName(kind);
+  }
+}
+
 TEST(CommandLine, RefusesBadInputWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
       {"--device", "1:13"},                        // no version
@@ -60,6 +79,15 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
       {"--device", "1:13:1.0.0", "--frequency", "1:100:101"},  // swings below 0 Hz
       {"--device", "1:13:1.0.0", "--frequency", "1:100:10:0"}, // no period
       {"--device", "1:13:1.0.0", "--frequency", "1:100:10:60:9"},
+      {"--device", "1:13:1.0.0", "--fault", "2:hang"},                // names no device
+      {"--device", "1:13:1.0.0", "--fault", "1:melt"},                // no such fault
+      {"--device", "1:13:1.0.0", "--fault", "1"},                     // no kind
+      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom"},        // no address
+      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom:256"},    // past the EEPROM
+      {"--device", "1:13:1.0.0", "--fault", "1:silent-after:-1"},     // negative count
+      {"--device", "1:13:1.0.0", "--fault", "1:none:3"},              // none takes no number
+      {"--device", "1:13:1.0.0", "--fault", "1:short:2:3:4"},          // three counts
+      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom:1:2"},    // one address only
   };
   for (const auto& arguments : bad) {
     EXPECT_THROW(parseCommandLine(arguments), std::invalid_argument) << ::testing::PrintToString(arguments);
@@ -85,9 +113,32 @@ TEST(ConsoleCommands, UnplugPlugSilentListAndErrors) {
   EXPECT_EQ(hz, 300);
   EXPECT_TRUE(runConsoleCommand(service, devices, "quit").quit);
   for (const char* wrong : {"unplug 0x99", "plug", "silent 0x1A2B maybe", "reboot", "frequency 0x1A2B fast",
-                            "frequency 0x99 100"}) {
+                            "frequency 0x99 100", "fault 0x1A2B melt", "fault 0x1A2B stuck-eeprom",
+                            "fault 0x1A2B stuck-eeprom 0x100", "fault 0x99 hang", "fault 0x1A2B"}) {
     EXPECT_EQ(runConsoleCommand(service, devices, wrong).output.rfind("error: ", 0), 0u) << wrong;
   }
+}
+
+TEST(ConsoleCommands, FaultSetsAndClearsADevicesFault) {
+  testing::TempDir dir;
+  ServiceOptions options;
+  options.directory = dir.path();
+  options.timeLimit = std::chrono::milliseconds(20);
+  Service service(options);
+  const std::vector<DeviceSpec> devices{{0x1A2B, 13, {1, 6, 1}}};
+  service.addDevice(devices[0]);
+  service.start();
+  const Bytes version{0xF0, 0, 0, 0, 0, 0, 0, 0, 0};
+  testing::RawClient client(service.socketPath(0x1A2B, DeviceState::Firmware));
+  EXPECT_EQ(runConsoleCommand(service, devices, "fault 0x1A2B silent-after 1").output,
+            "00001A2B fault silent-after 1\n");
+  client.write(version);
+  EXPECT_EQ(client.read(5)->size(), 5u) << "one frame goes through";
+  client.write(version);
+  EXPECT_EQ(client.read(5), Bytes{}) << "then the device is silent";
+  EXPECT_EQ(runConsoleCommand(service, devices, "fault 0x1A2B none").output, "00001A2B fault none\n");
+  client.write(version);
+  EXPECT_EQ(client.read(5)->size(), 5u);
 }
 
 }  // namespace

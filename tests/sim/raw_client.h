@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,20 @@ class RawClient {
     ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   }
   bool connected() const { return fd_.valid(); }
+
+  // How long a receive waits at most (5 s unless changed).
+  void waitAtMost(std::chrono::milliseconds limit) {
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
+    timeval value{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+  }
+
+  // Sends a read request without waiting for its answer.
+  bool askToRead(std::uint32_t limit) {
+    Bytes packet{'R'};
+    putU32(packet, limit);
+    return sendPacket(fd_, packet);
+  }
 
   // The number of bytes the device took; nothing when the connection ended.
   std::optional<std::uint32_t> write(const Bytes& frame) {
@@ -56,6 +71,12 @@ class RawClient {
 
   std::optional<Bytes> exchange(const Bytes& packet) {
     if (!sendPacket(fd_, packet)) return std::nullopt;
+    return receive();
+  }
+
+  // The next packet from the service; nothing when the connection ended or
+  // no packet came within the wait limit.
+  std::optional<Bytes> receive() {
     Bytes buffer(8192);
     const ssize_t got = ::recv(fd_.get(), buffer.data(), buffer.size(), 0);
     if (got <= 0) return std::nullopt;

@@ -1,0 +1,2 @@
+dorvane_test(sim_fault_link_tests SOURCES fault_link_test.cpp LIBS meter ardv_sim_core LABELS device)
+add_dependencies(sim_fault_link_tests ARDVINTFC)
