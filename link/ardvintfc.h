@@ -1,5 +1,5 @@
-/* ARDVINTFC: finds the maker's devices and opens one of them by its unique id.
- * Four functions with C linkage; stdcall on Windows, where the library exports
+/* ARDVINTFC: finds the maker's devices and opens one of them by its unique id,
+ * and lists the devices left in their bootloader. Functions with C linkage; stdcall on Windows, where the library exports
  * them under their decorated names (_USB_GetDeviceCount@0, ...). The library
  * keeps no state between calls: each call opens the control device, does its
  * work and closes it again. */
@@ -28,6 +28,12 @@ ARDVINTFC_API int32_t ARDVINTFC_CALL USB_GetDeviceUniqueID(int32_t position);
 ARDVINTFC_API intptr_t ARDVINTFC_CALL USB_OpenDevice(int32_t uniqueId);
 /* A new handle on the control device, owned by the caller; -1 on failure. */
 ARDVINTFC_API intptr_t ARDVINTFC_CALL USB_OpenControlFile(void);
+
+/* Devices left in their USB bootloader (an update cut short, an erased
+ * flash), which USB_GetDeviceCount does not count: their number, 0 when the
+ * driver cannot list them; and the unique id at `position`, -1 on failure. */
+ARDVINTFC_API int32_t ARDVINTFC_CALL USB_GetBootloaderCount(void);
+ARDVINTFC_API int32_t ARDVINTFC_CALL USB_GetBootloaderUniqueID(int32_t position);
 
 #ifdef __cplusplus
 }

@@ -47,4 +47,23 @@ intptr_t USB_OpenDevice(int32_t uniqueId) {
 
 intptr_t USB_OpenControlFile(void) { return ardv::OpenDeviceObject(ARDV_CONTROL_DEVICE); }
 
+int32_t USB_GetBootloaderCount(void) {
+  ControlDevice control;
+  if (!control.open()) return 0;
+  std::uint8_t input[4] = {};
+  std::uint8_t output[4] = {};
+  // A service that does not know the code answers a failure: none listed.
+  if (!ardv::DeviceIoControl(control.handle, ardv::wire::kIoctlBootloaderCount, input, output)) return 0;
+  return static_cast<int32_t>(ardv::wire::GetU32(output));
+}
+
+int32_t USB_GetBootloaderUniqueID(int32_t position) {
+  ControlDevice control;
+  if (!control.open()) return -1;
+  std::uint8_t buffer[4];
+  ardv::wire::PutU32(buffer, static_cast<std::uint32_t>(position));
+  if (!ardv::DeviceIoControl(control.handle, ardv::wire::kIoctlBootloaderUniqueId, buffer, buffer)) return -1;
+  return static_cast<int32_t>(ardv::wire::GetU32(buffer));
+}
+
 }  // extern "C"

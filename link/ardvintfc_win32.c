@@ -48,6 +48,15 @@ intptr_t __stdcall USB_OpenDevice(int32_t uniqueId) {
 
 intptr_t __stdcall USB_OpenControlFile(void) { return (intptr_t)OpenObject(ARDV_CONTROL_DEVICE); }
 
+/* The maker's driver has no request that lists devices in their bootloader:
+ * there a device in its bootloader is no longer the driver's. */
+int32_t __stdcall USB_GetBootloaderCount(void) { return 0; }
+
+int32_t __stdcall USB_GetBootloaderUniqueID(int32_t position) {
+  (void)position;
+  return -1;
+}
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
   (void)reason;

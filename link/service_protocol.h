@@ -15,6 +15,10 @@ inline constexpr const char* kBootPrefix = "ARDV_BOOT_";     // + unique id, %08
 // Control device: request u32 code | 4 input bytes; answer u32 status | 4 output bytes.
 inline constexpr std::uint32_t kIoctlDeviceCount = 0x220000;
 inline constexpr std::uint32_t kIoctlUniqueId = 0x220004;
+// Devices running their USB bootloader, which the two codes above leave out.
+// Not every service knows them: a non-zero status means none.
+inline constexpr std::uint32_t kIoctlBootloaderCount = 0x220008;
+inline constexpr std::uint32_t kIoctlBootloaderUniqueId = 0x22000C;
 inline constexpr std::size_t kControlMessageSize = 8;
 
 // Device objects: 'W' frame -> 'w' u32 taken; 'R' u32 n -> 'r' up to n bytes.

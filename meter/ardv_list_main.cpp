@@ -24,7 +24,8 @@ class ConsolePrompter : public platform::Prompter {
 int main(int argc, char** argv) {
   if (argc > 1) {
     std::cerr << "usage: " << argv[0] << "\n  lists the devices that answer, one per line: "
-              << "<unique id in hex> <unique id in decimal> <product and version>\n";
+              << "<unique id in hex> <unique id in decimal> <product and version>,\n"
+              << "  then the devices left in their boot loader\n";
     return 2;
   }
   meter::SessionState session;
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
   const auto list = meter::ScanDevices(session, usb, link);
   for (const auto& line : list.lines)
     std::printf("%08X %d %s\n", static_cast<unsigned>(line.uniqueId), line.uniqueId, line.text.c_str());
+  for (const auto& line : list.bootloaders)
+    std::printf("%08X %d %s\n", static_cast<unsigned>(line.uniqueId), line.uniqueId, line.text.c_str());
   std::printf("%zu of %d device(s) answered\n", list.lines.size(), count);
+  if (!list.bootloaders.empty()) std::printf("%zu device(s) in boot loader\n", list.bootloaders.size());
   return 0;
 }

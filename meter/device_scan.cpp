@@ -1,6 +1,7 @@
 #include "meter/device_scan.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "meter/version.h"
 
@@ -21,7 +22,29 @@ DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link) 
     if (id == previous) list.selected = static_cast<int>(list.lines.size()) - 1;
   }
   if (previous != 0) session.UsbId = previous;
+  list.bootloaders = ScanBootloaders(link);
   return list;
+}
+
+std::string BootloaderLine(std::int32_t uniqueId) {
+  char text[64];
+  // The dash is an em dash in UTF-8, the program's text encoding.
+  std::snprintf(text, sizeof text, "Dorvane %08X \xE2\x80\x94 in boot loader", static_cast<unsigned>(uniqueId));
+  return text;
+}
+
+std::vector<DeviceLine> ScanBootloaders(LinkLibrary& link) {
+  // A few devices hang on one PC; a count beyond this is a faulty driver,
+  // not a reason to ask it two billion times.
+  constexpr std::int32_t kMostListed = 127;
+  std::vector<DeviceLine> lines;
+  const std::int32_t count = std::min(link.USB_GetBootloaderCount(), kMostListed);
+  for (std::int32_t position = 0; position < count; ++position) {
+    const std::int32_t id = link.USB_GetBootloaderUniqueID(position);
+    if (id == -1) continue;  // it left its bootloader since the count
+    lines.push_back({BootloaderLine(id), id, true});
+  }
+  return lines;
 }
 
 }  // namespace meter

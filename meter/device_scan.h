@@ -15,11 +15,15 @@ namespace meter {
 struct DeviceLine {
   std::string text;          // "Dorvane (13) 1.61"
   std::int32_t uniqueId = 0; // the line's item data
+  bool inBootloader = false; // a device that can only be programmed
 };
 
 struct DeviceList {
   std::vector<DeviceLine> lines;
   int selected = -1;  // the line of the meter selected before the scan, or -1
+  // Devices left in their bootloader, after the lines; never selected and
+  // never connected to, only programmed.
+  std::vector<DeviceLine> bootloaders;
 };
 
 // USB addresses at most 127 devices. A driver that counts more is wrong, and
@@ -30,6 +34,15 @@ inline constexpr std::int32_t kMaxDevices = 127;
 // Probes each device in the driver's order, at most kMaxDevices of them,
 // clearing TimeOut before each probe. Afterwards UsbId is the previous id when there was one (not 0),
 // otherwise the id of the last device probed.
+// The bootloader listing comes last and touches no session state.
 DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link);
+
+// The line of a device in its bootloader: "Dorvane 00001A2B — in boot loader".
+// A bootloader does not say which product it belongs to; this program
+// programs Dorvane meters only.
+std::string BootloaderLine(std::int32_t uniqueId);
+// The devices the driver lists in their bootloader, in its order; none when
+// the driver cannot list them.
+std::vector<DeviceLine> ScanBootloaders(LinkLibrary& link);
 
 }  // namespace meter

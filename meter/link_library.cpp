@@ -26,11 +26,15 @@ constexpr const char* kCountName = "_USB_GetDeviceCount@0";
 constexpr const char* kIdName = "_USB_GetDeviceUniqueID@4";
 constexpr const char* kOpenName = "_USB_OpenDevice@4";
 constexpr const char* kOpenControlName = "_USB_OpenControlFile@0";
+constexpr const char* kBootCountName = "_USB_GetBootloaderCount@0";
+constexpr const char* kBootIdName = "_USB_GetBootloaderUniqueID@4";
 #else
 constexpr const char* kCountName = "USB_GetDeviceCount";
 constexpr const char* kIdName = "USB_GetDeviceUniqueID";
 constexpr const char* kOpenName = "USB_OpenDevice";
 constexpr const char* kOpenControlName = "USB_OpenControlFile";
+constexpr const char* kBootCountName = "USB_GetBootloaderCount";
+constexpr const char* kBootIdName = "USB_GetBootloaderUniqueID";
 #endif
 
 }  // namespace
@@ -50,6 +54,8 @@ struct LoadedLinkLibrary::Binding {
   IdFn uniqueId = nullptr;
   OpenFn open = nullptr;
   OpenControlFn openControl = nullptr;
+  CountFn bootCount = nullptr;
+  IdFn bootId = nullptr;
 };
 
 LoadedLinkLibrary::LoadedLinkLibrary(std::string folder) : LoadedLinkLibrary(std::move(folder), std::cerr) {}
@@ -75,6 +81,10 @@ LoadedLinkLibrary::Binding& LoadedLinkLibrary::bound() {
   library.Bind(binding_->uniqueId, kIdName, missing);
   library.Bind(binding_->open, kOpenName, missing);
   library.Bind(binding_->openControl, kOpenControlName, missing);
+  // Libraries from before the bootloader listing lack these two; not a fault.
+  std::string withoutListing;
+  library.Bind(binding_->bootCount, kBootCountName, withoutListing);
+  library.Bind(binding_->bootId, kBootIdName, withoutListing);
   if (!missing.empty())
     diagnostics_ << "ARDVINTFC: " << path << " lacks " << missing << "; these calls answer as without a driver"
                  << std::endl;
@@ -99,6 +109,16 @@ ardv::Handle LoadedLinkLibrary::USB_OpenDevice(std::int32_t uniqueId) {
 ardv::Handle LoadedLinkLibrary::USB_OpenControlFile() {
   auto& b = bound();
   return b.openControl ? b.openControl() : ardv::kInvalidHandle;
+}
+
+std::int32_t LoadedLinkLibrary::USB_GetBootloaderCount() {
+  auto& b = bound();
+  return b.bootCount ? b.bootCount() : 0;
+}
+
+std::int32_t LoadedLinkLibrary::USB_GetBootloaderUniqueID(std::int32_t position) {
+  auto& b = bound();
+  return b.bootId ? b.bootId(position) : -1;
 }
 
 }  // namespace meter

@@ -18,6 +18,9 @@ class LinkLibrary {
   virtual std::int32_t USB_GetDeviceUniqueID(std::int32_t position) = 0;
   virtual ardv::Handle USB_OpenDevice(std::int32_t uniqueId) = 0;
   virtual ardv::Handle USB_OpenControlFile() = 0;
+  // Devices left in their USB bootloader. A link that cannot list them has none.
+  virtual std::int32_t USB_GetBootloaderCount() { return 0; }
+  virtual std::int32_t USB_GetBootloaderUniqueID(std::int32_t /*position*/) { return -1; }
 };
 
 // The file name of the library on this platform ("libARDVINTFC.so" or
@@ -26,7 +29,8 @@ const char* LinkLibraryFileName();
 
 // ARDVINTFC loaded from `folder` at the first call. A missing library or entry
 // point behaves like an absent driver (count 0, ids -1, opens -1) and is said
-// once on `diagnostics`.
+// once on `diagnostics`; a library without the bootloader listing lists none,
+// without a word.
 class LoadedLinkLibrary : public LinkLibrary {
  public:
   explicit LoadedLinkLibrary(std::string folder);
@@ -39,6 +43,8 @@ class LoadedLinkLibrary : public LinkLibrary {
   std::int32_t USB_GetDeviceUniqueID(std::int32_t position) override;
   ardv::Handle USB_OpenDevice(std::int32_t uniqueId) override;
   ardv::Handle USB_OpenControlFile() override;
+  std::int32_t USB_GetBootloaderCount() override;
+  std::int32_t USB_GetBootloaderUniqueID(std::int32_t position) override;
 
  private:
   struct Binding;

@@ -20,6 +20,8 @@ namespace {
 constexpr std::size_t kPacketLimit = ardv::wire::kMaxPacket;
 constexpr std::uint32_t kCodeDeviceCount = ardv::wire::kIoctlDeviceCount;
 constexpr std::uint32_t kCodeUniqueId = ardv::wire::kIoctlUniqueId;
+constexpr std::uint32_t kCodeBootloaderCount = ardv::wire::kIoctlBootloaderCount;
+constexpr std::uint32_t kCodeBootloaderId = ardv::wire::kIoctlBootloaderUniqueId;
 constexpr std::uint32_t kStatusFailed = 1;
 constexpr auto kSaveInterval = std::chrono::seconds(1);
 
@@ -148,16 +150,20 @@ void Service::Impl::onControlRequest(Connection& connection, const Bytes& reques
   std::uint32_t status = kStatusFailed;
   std::uint32_t output = 0;
   if (request.size() == 8) {
-    std::vector<const SimDevice*> listed;
-    for (const auto& device : devices) {
-      if (device->state == DeviceState::Firmware && device->listener != nullptr) listed.push_back(device.get());
-    }
     const std::uint32_t code = u32At(request, 0);
     const std::uint32_t input = u32At(request, 4);
-    if (code == kCodeDeviceCount) {
+    // The bootloader codes list the devices in their bootloader, the others
+    // those running their firmware; each list in the order of the devices.
+    const bool boot = code == kCodeBootloaderCount || code == kCodeBootloaderId;
+    const DeviceState mode = boot ? DeviceState::Bootloader : DeviceState::Firmware;
+    std::vector<const SimDevice*> listed;
+    for (const auto& device : devices) {
+      if (device->state == mode && device->listener != nullptr) listed.push_back(device.get());
+    }
+    if (code == kCodeDeviceCount || code == kCodeBootloaderCount) {
       status = 0;
       output = static_cast<std::uint32_t>(listed.size());
-    } else if (code == kCodeUniqueId && input < listed.size()) {
+    } else if ((code == kCodeUniqueId || code == kCodeBootloaderId) && input < listed.size()) {
       status = 0;
       output = listed[input]->spec.uniqueId;
     }

@@ -16,6 +16,8 @@ void ExpectAbsentDriver(meter::LinkLibrary& link) {
     EXPECT_EQ(link.USB_GetDeviceUniqueID(0), -1);
     EXPECT_EQ(link.USB_OpenDevice(0x1A2B), ardv::kInvalidHandle);
     EXPECT_EQ(link.USB_OpenControlFile(), ardv::kInvalidHandle);
+    EXPECT_EQ(link.USB_GetBootloaderCount(), 0);
+    EXPECT_EQ(link.USB_GetBootloaderUniqueID(0), -1);
   }
 }
 
@@ -38,7 +40,9 @@ TEST(LoadedLinkLibrary, MissingEntryPointsAnswerAsAnAbsentDriverSaidOnce) {
   EXPECT_EQ(link.USB_OpenDevice(1), ardv::kInvalidHandle);
   EXPECT_EQ(link.USB_OpenControlFile(), ardv::kInvalidHandle);
   EXPECT_EQ(link.USB_OpenDevice(1), ardv::kInvalidHandle);
+  EXPECT_EQ(link.USB_GetBootloaderCount(), 0) << "a library without the listing lists none";
   EXPECT_EQ(Lines(said.str()), 1) << said.str();
+  EXPECT_EQ(said.str().find("Bootloader"), std::string::npos) << said.str();
   EXPECT_NE(said.str().find("USB_OpenDevice"), std::string::npos);
 }
 

@@ -32,6 +32,8 @@ const Export kLinkExports[] = {
     {"USB_GetDeviceUniqueID", 4},
     {"USB_OpenDevice", 4},
     {"USB_OpenControlFile", 0},
+    {"USB_GetBootloaderCount", 0},
+    {"USB_GetBootloaderUniqueID", 4},
 };
 const Export kBootExports[] = {
     {"OpenPIC", 12},    {"ClosePIC", 4}, {"SendRawData", 12}, {"ReadRawData", 12},
@@ -121,13 +123,18 @@ TEST(WindowsLinkLibrary, WithoutADriverFindsNothingAndOpensNothing) {
   const auto uniqueId = link.Function<IdFn>(kLinkExports[1]);
   const auto open = link.Function<OpenFn>(kLinkExports[2]);
   const auto openControl = link.Function<OpenControlFn>(kLinkExports[3]);
-  ASSERT_TRUE(count && uniqueId && open && openControl);
+  const auto bootCount = link.Function<CountFn>(kLinkExports[4]);
+  const auto bootId = link.Function<IdFn>(kLinkExports[5]);
+  ASSERT_TRUE(count && uniqueId && open && openControl && bootCount && bootId);
 
   EXPECT_EQ(count(), 0);
   for (std::int32_t position : {0, 1, 7, -1}) EXPECT_EQ(uniqueId(position), -1) << position;
   for (std::uint32_t id : {0x1A2Bu, 0x80001234u, 0u, 0xFFFFFFFFu})
     EXPECT_EQ(open(static_cast<std::int32_t>(id)), -1) << std::hex << id;
   EXPECT_EQ(openControl(), -1);
+  // No meter is ever listed as in its boot loader without the device service.
+  EXPECT_EQ(bootCount(), 0);
+  for (std::int32_t position : {0, 1, -1}) EXPECT_EQ(bootId(position), -1) << position;
 }
 
 // --- PICBOOT_M -----------------------------------------------------------

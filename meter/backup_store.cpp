@@ -1,0 +1,126 @@
+#include "meter/backup_store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <tuple>
+
+#include "platform/user_folders.h"
+
+namespace meter {
+
+namespace {
+
+bool IsOperationName(std::string_view name) {
+  return !name.empty() && name.front() != '-' && name.back() != '-' &&
+         std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+}
+
+// "2026-12-16T16:20:00Z" -> "20261216T162000Z": no colons, which some file
+// systems refuse, and still sorted by time.
+std::string FileTime(const std::string& savedAt) {
+  std::string time;
+  for (char c : savedAt)
+    if (c != '-' && c != ':') time += c;
+  return time;
+}
+
+bool IsFileTime(std::string_view time) {
+  // yyyymmddThhmmssZ
+  if (time.size() != 16 || time[8] != 'T' || time[15] != 'Z') return false;
+  for (std::size_t i = 0; i < 15; ++i)
+    if (i != 8 && (time[i] < '0' || time[i] > '9')) return false;
+  return true;
+}
+
+struct ParsedName {
+  BackupEntry entry;
+  int sequence = 1;
+};
+
+// "<time>-<operation>[-<n>].json"
+std::optional<ParsedName> ParseName(const std::filesystem::path& file) {
+  if (file.extension() != ".json") return std::nullopt;
+  const std::string stem = file.stem().string();
+  const auto dash = stem.find('-');
+  if (dash == std::string::npos || !IsFileTime(std::string_view(stem).substr(0, dash))) return std::nullopt;
+  ParsedName parsed{{file, stem.substr(0, dash), stem.substr(dash + 1)}};
+  auto& operation = parsed.entry.operation;
+  const auto last = operation.rfind('-');
+  if (last != std::string::npos && last + 1 < operation.size() &&
+      std::all_of(operation.begin() + static_cast<std::ptrdiff_t>(last) + 1, operation.end(),
+                  [](char c) { return c >= '0' && c <= '9'; })) {
+    parsed.sequence = std::stoi(operation.substr(last + 1));
+    operation.resize(last);
+  }
+  if (!IsOperationName(operation)) return std::nullopt;
+  return parsed;
+}
+
+// The name for this second: a second backup within the same second (of any
+// operation) gets -2, the next -3, so that the list keeps their order.
+std::filesystem::path FreeName(const std::filesystem::path& folder, const std::string& time,
+                               std::string_view operation) {
+  int sequence = 1;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto parsed = ParseName(it->path());
+    if (parsed && parsed->entry.time == time) sequence = std::max(sequence, parsed->sequence + 1);
+  }
+  const std::string base = time + "-" + std::string(operation);
+  for (;; ++sequence) {
+    auto path = folder / (sequence == 1 ? base + ".json" : base + "-" + std::to_string(sequence) + ".json");
+    if (!std::filesystem::exists(path, ec)) return path;
+  }
+}
+
+}  // namespace
+
+BackupStore::BackupStore() : BackupStore(platform::UserDataFolder() / "backups") {}
+
+BackupStore::BackupStore(std::filesystem::path root) : root_(std::move(root)) {}
+
+std::filesystem::path BackupStore::folderOf(std::uint32_t uniqueId) const {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(uniqueId));
+  return root_ / name;
+}
+
+BackupSave BackupStore::save(const SettingsSnapshot& snapshot, std::string_view operation) const {
+  if (!IsOperationName(operation))
+    return {{}, "Cannot save a backup for \"" + std::string(operation) + "\": not an operation name."};
+  const std::string time = FileTime(snapshot.savedAt);
+  if (!IsFileTime(time)) return {{}, "Cannot save a backup stamped \"" + snapshot.savedAt + "\": not a UTC time."};
+  if (root_.empty() || !root_.is_absolute())
+    return {{}, "Cannot save the backup: there is no home folder to keep it in (set HOME or XDG_DATA_HOME)."};
+  const auto folder = folderOf(snapshot.uniqueId);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return {{}, "Cannot make the backups folder " + folder.string() + ": " + ec.message() + "."};
+  const auto path = FreeName(folder, time, operation);
+  if (auto error = WriteSettingsFile(path, snapshot); !error.empty()) return {{}, "Cannot save the backup. " + error};
+  return {path, {}};
+}
+
+std::vector<BackupEntry> BackupStore::list(std::uint32_t uniqueId) const {
+  std::vector<ParsedName> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folderOf(uniqueId), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    if (auto parsed = ParseName(it->path())) found.push_back(std::move(*parsed));
+  }
+  std::sort(found.begin(), found.end(), [](const ParsedName& a, const ParsedName& b) {
+    return std::tie(a.entry.time, a.sequence, a.entry.operation) < std::tie(b.entry.time, b.sequence, b.entry.operation);
+  });
+  std::vector<BackupEntry> entries;
+  for (auto& parsed : found) entries.push_back(std::move(parsed.entry));
+  return entries;
+}
+
+std::optional<BackupEntry> BackupStore::newest(std::uint32_t uniqueId) const {
+  auto entries = list(uniqueId);
+  if (entries.empty()) return std::nullopt;
+  return std::move(entries.back());
+}
+
+}  // namespace meter

@@ -1,0 +1,83 @@
+#include "meter/restore_plan.h"
+
+#include <string>
+
+#include "meter/firmware_version.h"
+#include "meter/parameter_map.h"
+
+namespace meter {
+
+namespace {
+
+struct ByteRange {
+  int first, last;
+};
+constexpr ByteRange kReadRanges[] = {{pm::kReadFirst, pm::kReadLast}, {pm::kUpperFirst, pm::kUpperLast}};
+
+// Bytes that stay as the meter has them, whatever the file holds.
+constexpr int kMetersOwn[] = {pm::kVersionMinor, pm::kVersionMajor, pm::kFactoryRequestA, pm::kFactoryRequestB};
+
+std::string VersionText(const BlockImage& image) { return VersionTexte(BlockOf(image)); }
+
+// The file's block, with the defaults applied when it comes from an older
+// firmware than the meter runs.
+BlockImage FileBlockForMeter(const BlockImage& meter, const BlockImage& file, DefaultValueScreen& screen,
+                             RestorePlan& plan) {
+  const auto fileText = VersionText(file), meterText = VersionText(meter);
+  if (!plan.fileVersion || !plan.meterVersion) {
+    if (fileText != meterText)
+      plan.notes.push_back("The firmware version of the file (" + fileText + ") or of the meter (" + meterText +
+                           ") cannot be read: no defaults were applied.");
+    return file;
+  }
+  if (*plan.fileVersion < *plan.meterVersion) {
+    auto block = BlockOf(file);
+    SetDefaultValue(*plan.fileVersion, block, screen);
+    plan.defaultsApplied = true;
+    plan.notes.push_back("The file comes from firmware " + fileText + " and the meter runs " + meterText +
+                         ": the defaults that firmware " + meterText + " needs were applied.");
+    return block.ParamsAEcrire;
+  }
+  if (*plan.fileVersion > *plan.meterVersion)
+    plan.notes.push_back("The file comes from firmware " + fileText + ", newer than the meter's " + meterText +
+                         ": its settings are written as they are.");
+  return file;
+}
+
+void KeepOrTakeSerialNumber(const BlockImage& meter, const RestoreOptions& options, RestorePlan& plan) {
+  auto& image = plan.block.ParamsAEcrire;
+  const auto meterSerial = BlockOf(meter).LitLongParams(pm::kSerialNumber);
+  const auto fileSerial = BlockOf(image).LitLongParams(pm::kSerialNumber);
+  if (options.withSerialNumber) {
+    plan.NumeroSerie = -1;
+    if (fileSerial != meterSerial)
+      plan.notes.push_back("The serial number becomes the file's: " + std::to_string(fileSerial) + " (was " +
+                           std::to_string(meterSerial) + ").");
+    return;
+  }
+  for (int i = pm::kSerialNumber; i <= pm::kSerialNumberEnd; ++i)
+    image[static_cast<std::size_t>(i)] = meter[static_cast<std::size_t>(i)];
+  if (fileSerial != meterSerial)
+    plan.notes.push_back("The meter keeps its serial number " + std::to_string(meterSerial) + " (the file's is " +
+                         std::to_string(fileSerial) + ").");
+}
+
+}  // namespace
+
+RestorePlan PlanRestore(const BlockImage& meter, const BlockImage& file, const RestoreOptions& options,
+                        DefaultValueScreen& screen) {
+  RestorePlan plan;
+  plan.block = BlockOf(meter);
+  plan.fileVersion = VersionNumerique(BlockOf(file));
+  plan.meterVersion = VersionNumerique(plan.block);
+  const BlockImage source = FileBlockForMeter(meter, file, screen, plan);
+  auto& image = plan.block.ParamsAEcrire;
+  for (const auto range : kReadRanges)
+    for (int i = range.first; i <= range.last; ++i) image[static_cast<std::size_t>(i)] = source[static_cast<std::size_t>(i)];
+  for (const int i : kMetersOwn) image[static_cast<std::size_t>(i)] = meter[static_cast<std::size_t>(i)];
+  KeepOrTakeSerialNumber(meter, options, plan);
+  plan.changes = CompareBlocks(meter, image);
+  return plan;
+}
+
+}  // namespace meter

@@ -1,0 +1,10 @@
+# The settings of the meter by name, settings files, comparisons, the restore
+# plan and the automatic backups.
+find_package(nlohmann_json REQUIRED)
+target_sources(meter PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/backup_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/restore_plan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_compare.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_table.cpp)
+target_link_libraries(meter PRIVATE nlohmann_json::nlohmann_json PUBLIC config)
