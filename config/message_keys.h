@@ -56,6 +56,8 @@ inline constexpr const char* kReplyNotUnderstood = "The meter's reply was not un
 inline constexpr const char* kNotVerified = "The meter did not keep what was written:";
 inline constexpr const char* kUpdateNotStarted =
     "The meter could not be read: the update was not started and nothing was sent to the meter";
+inline constexpr const char* kProgrammerFailed =
+    "The programmer did not complete the update: the meter's settings were not written back. Run the update again";
 
 // Every fixed key, as shipped in config.xml.
 inline constexpr std::array kAll = {
@@ -64,7 +66,7 @@ inline constexpr std::array kAll = {
     kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
     kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
     kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kPathWithSemicolon,
-    kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted,
+    kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted, kProgrammerFailed,
 };
 
 // The language that the program always asks for, and the second language of
