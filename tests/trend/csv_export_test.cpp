@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale>
 #include <sstream>
 
 #include "config/atomic_file.h"
@@ -47,14 +48,23 @@ TEST(CsvExportTest, HeaderWithUnitsAndOneRowPerTick) {
   EXPECT_EQ(lines[2], "2026-12-16T16:13:26.120Z,0.1,,0,");
 }
 
+// A decimal comma for the streams of the program.
+struct CommaPunct : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  std::string do_grouping() const override { return "\3"; }
+  char do_thousands_sep() const override { return '.'; }
+};
+
 TEST(CsvExportTest, DecimalPointWhateverTheLocale) {
-  // A locale with a decimal comma, where the system has one.
+  // The C library's locale too, where the system has one with a decimal comma.
   const char* before = std::setlocale(LC_ALL, nullptr);
   const std::string saved = before ? before : "C";
   for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C"}) {
     if (std::setlocale(LC_ALL, name)) break;
   }
+  const auto global = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
   const auto lines = Lines(CsvText(TwoTicks(), {2, "l/s", "l"}));
+  std::locale::global(global);
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(lines[1], "2026-12-16T16:13:25.120Z,312.5,1.25,12,1500");
 }
