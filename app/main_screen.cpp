@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +115,7 @@ void MainScreen::LectureComplete() {
 void MainScreen::LectureContinu_Click() {
   if (LectureContinu->isChecked()) {
     LectureComplete();
+    RecordTrend();
     // The reading may have failed and cleared the box already.
     if (LectureContinu->isChecked()) Timer->start();
   } else {
@@ -125,9 +127,16 @@ void MainScreen::Timer_Timer() {
   if (session_.Busy()) return;
   try {
     LectureComplete();
+    RecordTrend();
   } catch (...) {
     // A failure inside a tick is dropped; the next tick tries again.
   }
+}
+
+void MainScreen::RecordTrend() {
+  if (session_.state.TimeOut) return;
+  mesure_.timeMs = QDateTime::currentMSecsSinceEpoch();
+  session_.RecordTrend(mesure_);
 }
 
 void MainScreen::Sortir_Click() {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "trend/sample.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -210,6 +212,8 @@ class MainScreen : public QMainWindow {
   void ValveTypeClick(bool US);
   void RebuildValveList(bool US);
   int TableIndex(bool US) const { return US ? 1 : 0; }
+  // Hands the live values of a reading tick to the trend.
+  void RecordTrend();
 
   Session& session_;
   QScrollArea* scroll_ = nullptr;
@@ -217,6 +221,7 @@ class MainScreen : public QMainWindow {
   // Set by a LectureParams that filled the images from the meter `luDe_`.
   bool lu_ = false;
   std::int32_t luDe_ = 0;
+  trend::Sample mesure_;  // the live values of the last reading
 };
 
 }  // namespace app

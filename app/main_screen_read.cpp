@@ -218,6 +218,8 @@ void MainScreen::LectureVariables() {
   EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
   SetText(Text1[6], PatternText(FrequenceMoyenne, 2));
   SetText(Text1[7], PatternText(EcartType, 2));
+  mesure_ = trend::Sample{};
+  mesure_.frequencyHz = FrequenceMoyenne;
   const auto variable = [&block](int index) { return block.VariablesLues[static_cast<std::size_t>(index)]; };
   SetText(Text1[9], Whole(variable(meter::live::kPulseCount)));
   const int band = variable(meter::live::kBand);
@@ -234,6 +236,7 @@ void MainScreen::LitSorties() {
     if (session_.state.TimeOut) return;
     const auto current = meter::OutputCurrent(points);
     SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
+    mesure_.currentMa = current ? static_cast<float>(*current) : 0.0f;
   } catch (...) {
     // The output current is a courtesy; the box keeps its previous text.
   }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,6 +198,9 @@ void SecondScreen::LectureVariables() {
   FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
   EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
   Text1[6]->setText(PatternText(FrequenceMoyenne, 2));
+  mesure_ = trend::Sample{};
+  mesure_.frequencyHz = FrequenceMoyenne;
+  mesure_.flowUnit = static_cast<std::int8_t>(ComboUnites->currentIndex());
 }
 
 void SecondScreen::LitSorties() {
@@ -210,6 +214,8 @@ void SecondScreen::LitSorties() {
     const double flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
                                               block.LitFloatParams(meter::pm::kFlowAt20mA), points);
     Flow->setText(PatternText(flow, 2));
+    mesure_.currentMa = current ? static_cast<float>(*current) : 0.0f;
+    mesure_.flow = static_cast<float>(flow);
   } catch (const std::exception&) {
   }
   try {
@@ -223,6 +229,7 @@ void SecondScreen::LitSorties() {
     const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
                                                 ComboUnites->currentIndex());
     Volume->setText(PatternText(shown, 2));
+    mesure_.volume = static_cast<float>(shown);
   } catch (const std::exception&) {
   }
 }
@@ -274,8 +281,15 @@ void SecondScreen::DynamicReading_Click() {
     return;
   }
   LireTous();
+  RecordTrend();
   // A read that timed out has cleared the box already.
   if (DynamicReading->isChecked()) Timer->start();
+}
+
+void SecondScreen::RecordTrend() {
+  if (session_.state.TimeOut) return;
+  mesure_.timeMs = QDateTime::currentMSecsSinceEpoch();
+  session_.RecordTrend(mesure_);
 }
 
 void SecondScreen::Timer_Timer() {
@@ -289,6 +303,7 @@ void SecondScreen::Timer_Timer() {
   }
   try {
     LireTous();
+    RecordTrend();
   } catch (const std::exception&) {
   }
 }

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "trend/sample.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -137,6 +139,8 @@ class SecondScreen : public QMainWindow {
   bool Check(QLineEdit* field);
   void RecalculeDebits();
   void StopDynamicReading();
+  // Hands the live values of a reading tick to the trend.
+  void RecordTrend();
   // The output settings of a write, worked out before anything is sent so
   // that a value that does not fit its field stops the write whole.
   struct PlanEcriture {
@@ -164,6 +168,7 @@ class SecondScreen : public QMainWindow {
   bool recalcul_ = false;  // re-entry guard of the flow-range recalculation below 1.61
   bool ending_ = false;
   QPointer<frmCalibration> calibration_;
+  trend::Sample mesure_;  // the live values of the last reading
 };
 
 }  // namespace app

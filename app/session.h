@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/process_runner.h"
 #include "platform/prompter.h"
+#include "trend/sample_store.h"
 
 class QWidget;
 
@@ -80,6 +81,15 @@ class Session {
   std::function<void()> handBackToUserScreen;
   // Set by the production report: opens its window, modal, over `owner`.
   std::function<void(QWidget* owner)> openProductionReport;
+
+  // The live values of the reading ticks, for the trend window; told to the
+  // window, when there is one, as each tick adds its sample.
+  trend::SampleStore trend;
+  std::function<void()> trendRecorded;
+  void RecordTrend(const trend::Sample& sample) {
+    trend.Add(sample);
+    if (trendRecorded) trendRecorded();
+  }
 
   // A timer tick does nothing while another meter exchange is under way: a
   // message box or a pause inside an exchange lets the event loop run.
