@@ -140,8 +140,9 @@ void TrendWindow::Refresh() {
       const float value = trend::ValueOf(store.At(i), series, FlowUnit());
       if (trend::Measured(value)) points.append(QPointF(static_cast<double>(store.At(i).timeMs), value));
     }
+    // The axis has room for the unit only; the line below names the figure.
     const QString title = QString("%1 (%2)").arg(kLooks[k].caption, UnitOf(series));
-    Charts[k]->Show(points, from, end, title);
+    Charts[k]->Show(points, from, end, UnitOf(series));
     const auto stats = trend::StatsOf(store, first_, last_, series, FlowUnit());
     Stats[k]->setText(stats ? QString("%1: min %2   mean %3   max %4   (%5 samples)")
                                   .arg(title, Number(stats->min), Number(stats->mean), Number(stats->max))

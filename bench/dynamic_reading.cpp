@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QtGlobal>
+#include <chrono>
+#include <thread>
 
 #include "tests/app/user_screen_fixture.h"
 
@@ -14,6 +16,9 @@ namespace {
 void BM_DynamicReadingTick(benchmark::State& state) {
   app::testing::UserScreenTest fixture;
   app::SecondScreen& user = fixture.User();
+  // The program's config.xml was written long before: past the timestamp
+  // resolution its lookups trust the file's stamp.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   for (auto _ : state) user.Timer_Timer();
   if (fixture.session.state.TimeOut) state.SkipWithError("the meter timed out");
 }
