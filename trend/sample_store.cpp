@@ -1,5 +1,6 @@
 #include "trend/sample_store.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace trend {
@@ -28,13 +29,18 @@ void SampleStore::Clear() {
   ring_.clear();
 }
 
-std::size_t SampleStore::FirstFrom(std::int64_t fromMs) const {
-  std::size_t first = size_;
-  while (first > 0 && At(first - 1).timeMs >= fromMs) {
-    if (first < size_ && At(first - 1).timeMs > At(first).timeMs) break;
-    --first;
+std::size_t SampleStore::FirstFrom(std::int64_t fromMs) const { return SpanOf(fromMs, INT64_MAX).first; }
+
+SampleStore::Range SampleStore::SpanOf(std::int64_t fromMs, std::int64_t toMs) const {
+  const auto setBack = [this](std::size_t i) { return i + 1 < size_ && At(i).timeMs > At(i + 1).timeMs; };
+  std::size_t last = size_;
+  while (last > 0 && At(last - 1).timeMs > toMs) {
+    if (setBack(last - 1)) return {last, last};
+    --last;
   }
-  return first;
+  std::size_t first = last;
+  while (first > 0 && At(first - 1).timeMs >= fromMs && !setBack(first - 1)) --first;
+  return {first, last};
 }
 
 std::size_t SampleStore::Nearest(std::int64_t timeMs, std::size_t first, std::size_t last) const {

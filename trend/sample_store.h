@@ -31,6 +31,14 @@ class SampleStore {
   // the newest, whose times are at or after `fromMs`. A clock set back does
   // not make older samples count.
   std::size_t FirstFrom(std::int64_t fromMs) const;
+  // The samples [first, last) whose times run from `fromMs` to `toMs`, found
+  // from the newest back and ending, like FirstFrom, where the clock was set
+  // back.
+  struct Range {
+    std::size_t first = 0;
+    std::size_t last = 0;
+  };
+  Range SpanOf(std::int64_t fromMs, std::int64_t toMs) const;
   // The index of the sample nearest in time to `timeMs` within [first, last);
   // `last` when the range is empty.
   std::size_t Nearest(std::int64_t timeMs, std::size_t first, std::size_t last) const;

@@ -45,6 +45,10 @@ TEST(SampleStoreTest, SpanEndsWhereTheClockWasSetBack) {
   EXPECT_EQ(store.FirstFrom(0), 2u);  // 100 and 101 are not part of the run ending at 52
   EXPECT_EQ(store.FirstFrom(52 * 1000), 4u);
   EXPECT_EQ(store.FirstFrom(60 * 1000), 5u);  // nothing that recent
+  // A paused view: the span that ends before the newest samples.
+  EXPECT_EQ(store.SpanOf(50 * 1000, 51 * 1000).first, 2u);
+  EXPECT_EQ(store.SpanOf(50 * 1000, 51 * 1000).last, 4u);
+  EXPECT_EQ(store.SpanOf(0, 101 * 1000).first, 2u);  // 100 and 101 belong to an earlier clock
   EXPECT_EQ(store.Nearest(51400, 2, 5), 3u);
   EXPECT_EQ(store.Nearest(51600, 2, 5), 4u);
   EXPECT_EQ(store.Nearest(51600, 3, 3), 3u);  // empty range
