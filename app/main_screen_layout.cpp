@@ -20,6 +20,7 @@
 #include "app/combo_list.h"
 #include "app/main_screen.h"
 #include "app/session.h"
+#include "app/trend_window.h"
 #include "app/widget_names.h"
 
 namespace app {
@@ -85,6 +86,8 @@ void MainScreen::BuildMenus() {
   MnuConnect = Named(menuBar()->addAction("Connect"), "MnuConnect");
   QMenu* help = menuBar()->addMenu("?");
   mnuApropos = Named(help->addAction("about"), "mnuApropos");
+  auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
+  connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
 }
 
 QWidget* MainScreen::BuildParameters() {

@@ -18,6 +18,7 @@
 #include "app/capture_screen.h"
 #include "app/second_screen.h"
 #include "app/session.h"
+#include "app/trend_window.h"
 #include "app/widget_names.h"
 
 namespace app {
@@ -98,6 +99,8 @@ void SecondScreen::BuildMenus() {
   auto* parameters = menuBar()->addMenu("Parameters");
   nmuBootLoad = Named(parameters->addAction("Update Firmware"), "nmuBootLoad");
   connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
+  auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
+  connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
 }
 
 QWidget* SecondScreen::BuildOutput() {

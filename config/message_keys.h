@@ -43,6 +43,7 @@ inline constexpr const char* kPulseWidthOutOfRange =
     "The pulse width must lie between -32768 and 65535, nothing was written";
 inline constexpr const char* kPictureNotSaved = "The picture could not be saved to the chosen file";
 inline constexpr const char* kReportNotWritten = "The report could not be written";
+inline constexpr const char* kTrendNotWritten = "The trend could not be written to the chosen file";
 inline constexpr const char* kPathWithSemicolon =
     "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing "
     "was "
@@ -65,7 +66,7 @@ inline constexpr std::array kAll = {
     kValueMustBeBetween, kAnd, kMetricUnits, kUsUnits, kTableInvalid, kSelectSize, kSelectValveType,
     kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
     kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
-    kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kPathWithSemicolon,
+    kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kTrendNotWritten, kPathWithSemicolon,
     kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted, kProgrammerFailed,
 };
 
