@@ -1,8 +1,8 @@
 #include "app/session.h"
 
 #include "config/message_keys.h"
-#include "config/message_lookup.h"
-#include "config/program_folder.h"
+#include "config/config_location.h"
+#include "config/localised_lookup.h"
 
 namespace app {
 
@@ -12,16 +12,16 @@ Session::Session(const Environment& environment)
       runner_(environment.runner),
       link_(environment.link),
       folder_(environment.folder),
-      config_(environment.folder / config::kConfigFileName),
+      config_(config::ConfigFor(environment.folder)),
       tables_(environment.folder),
-      lookup_(config::MessageLookupFor(environment.folder / config::kConfigFileName)),
+      lookup_(config::LocalisedLookup(config_)),
       usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
       meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)) {}
 
 Session::~Session() = default;
 
 std::string Session::LookupMessage(const std::string& key) const {
-  return config_.LookupMessage(config::keys::kEnglish, key, "");
+  return lookup_(config::keys::kEnglish, key, "");
 }
 
 platform::Answer Session::Say(const std::string& text, const std::string& caption, platform::Icon icon,

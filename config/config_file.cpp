@@ -15,6 +15,8 @@ namespace {
 constexpr std::string_view kMessages = "MESSAGES";
 constexpr std::string_view kLists = "LISTES";
 constexpr std::string_view kLanguageAttribute = "NOM";
+constexpr const char* kDefaultLanguage = "English";
+constexpr const char* kLanguagePath = "//Configuration/Langue";
 
 // The section's NOM attribute, whatever the case of its name.
 std::optional<std::string_view> LanguageOf(pugi::xml_node section) {
@@ -51,7 +53,7 @@ pugi::xml_node NthChildElement(pugi::xml_node node, int n) {
 pugi::xml_node FirstEntry(pugi::xml_node section) { return NthChildElement(section, 0); }
 
 // An entry holds the key in its first child element and the text in its second.
-std::optional<std::string> FindMessage(pugi::xml_node section, std::string_view trimmedKey) {
+std::optional<std::string> FindEntryText(pugi::xml_node section, std::string_view trimmedKey) {
   for (auto entry : section.children()) {
     if (entry.type() != pugi::node_element) continue;
     if (EqualsNoCase(TrimBlanks(TextContent(NthChildElement(entry, 0))), trimmedKey)) {
@@ -100,15 +102,28 @@ std::vector<std::string> SplitAtSpaces(const std::string& text) {
 
 }  // namespace
 
+std::filesystem::path ConfigFile::ReadPath() const {
+  std::error_code ec;
+  if (defaults_.empty() || std::filesystem::exists(path_, ec)) return path_;
+  return defaults_;
+}
+
+bool ConfigFile::Save(const pugi::xml_document& doc) const {
+  // The user's copy may be the first file of its folder.
+  std::error_code ec;
+  if (!defaults_.empty()) std::filesystem::create_directories(path_.parent_path(), ec);
+  return SaveXmlAtomically(doc, path_, beforeRename_);
+}
+
 std::string ConfigFile::LookupMessage(const std::string& language, const std::string& key,
                                       const std::string& fallback) const {
   pugi::xml_document doc;
-  if (!LoadXml(path_, doc, /*keepEverything=*/true)) return key;
+  if (!LoadXml(ReadPath(), doc, /*keepEverything=*/true)) return key;
 
   const auto trimmedKey = TrimBlanks(key);
   bool sectionWithoutEntry = false;
   for (auto section : SectionsOf(doc, kMessages, language)) {
-    if (auto text = FindMessage(section, trimmedKey)) return *text;
+    if (auto text = FindEntryText(section, trimmedKey)) return *text;
     if (auto model = FirstEntry(section)) {
       AppendMessage(section, model, key, fallback.empty() ? key : fallback);
     } else {
@@ -117,13 +132,13 @@ std::string ConfigFile::LookupMessage(const std::string& language, const std::st
   }
   // A section without an entry to copy cannot take the key: leave the file as
   // its author wrote it rather than half complete it.
-  if (!sectionWithoutEntry) SaveXmlAtomically(doc, path_, beforeRename_);
+  if (!sectionWithoutEntry) Save(doc);
   return key;
 }
 
 bool ConfigFile::IsMaintenanceMode() const {
   pugi::xml_document doc;
-  if (!LoadXml(path_, doc)) return false;
+  if (!LoadXml(ReadPath(), doc)) return false;
   const auto node = doc.select_node("//Configuration/Maintenance").node();
   if (!node) return false;
   return ParseSwitch(TextContent(node)).value_or(false);
@@ -132,7 +147,7 @@ bool ConfigFile::IsMaintenanceMode() const {
 void ConfigFile::Donne_Liste_Unites_Sortie(const std::string& language, const std::string& listName,
                                            ListTarget& list) const {
   pugi::xml_document doc;
-  if (!LoadXml(path_, doc)) return;
+  if (!LoadXml(ReadPath(), doc)) return;
   const auto wanted = TrimBlanks(listName);
   for (auto section : SectionsOf(doc, kLists, language)) {
     for (auto child : section.children()) {
@@ -143,6 +158,54 @@ void ConfigFile::Donne_Liste_Unites_Sortie(const std::string& language, const st
       return;
     }
   }
+}
+
+std::string ConfigFile::Language() const {
+  pugi::xml_document doc;
+  if (!LoadXml(ReadPath(), doc)) return kDefaultLanguage;
+  const auto chosen = TrimBlanks(TextContent(doc.select_node(kLanguagePath).node()));
+  return chosen.empty() ? kDefaultLanguage : std::string(chosen);
+}
+
+std::vector<std::string> ConfigFile::Languages() const {
+  pugi::xml_document doc;
+  std::vector<std::string> names;
+  if (!LoadXml(ReadPath(), doc)) return names;
+  for (auto group : doc.document_element().children()) {
+    if (group.type() != pugi::node_element || !EqualsNoCase(group.name(), kMessages)) continue;
+    for (auto section : group.children()) {
+      const auto name = LanguageOf(section);
+      if (!name || TrimBlanks(*name).empty()) continue;
+      const std::string trimmed(TrimBlanks(*name));
+      bool known = false;
+      for (const auto& n : names) known = known || EqualsNoCase(n, trimmed);
+      if (!known) names.push_back(trimmed);
+    }
+  }
+  return names;
+}
+
+bool ConfigFile::SetLanguage(const std::string& language) const {
+  pugi::xml_document doc;
+  if (!LoadXml(ReadPath(), doc, /*keepEverything=*/true)) return false;
+  auto node = doc.select_node(kLanguagePath).node();
+  if (!node) {
+    auto configuration = doc.select_node("//Configuration").node();
+    if (!configuration) configuration = doc.document_element().append_child("Configuration");
+    node = configuration.append_child("Langue");
+  }
+  SetTextContent(node, language);
+  return Save(doc);
+}
+
+std::optional<std::string> ConfigFile::FindMessage(const std::string& language, const std::string& key) const {
+  pugi::xml_document doc;
+  if (!LoadXml(ReadPath(), doc)) return std::nullopt;
+  const auto trimmedKey = TrimBlanks(key);
+  for (auto section : SectionsOf(doc, kMessages, language)) {
+    if (auto text = FindEntryText(section, trimmedKey)) return text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace config

@@ -1,6 +1,8 @@
 #include "config/message_lookup.h"
 
 #include "config/config_file.h"
+#include "config/config_location.h"
+#include "config/localised_lookup.h"
 #include "config/program_folder.h"
 
 namespace config {
@@ -12,6 +14,6 @@ meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath) {
   };
 }
 
-meter::MessageLookup ProgramMessageLookup() { return MessageLookupFor(ConfigPath()); }
+meter::MessageLookup ProgramMessageLookup() { return LocalisedLookup(ConfigFor(ProgramFolder())); }
 
 }  // namespace config

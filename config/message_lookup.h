@@ -11,7 +11,8 @@ namespace config {
 // each call.
 meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath);
 
-// The lookup of the program: config.xml in the program folder.
+// The lookup of the program: its config.xml (config_location.h), in the
+// language chosen there.
 meter::MessageLookup ProgramMessageLookup();
 
 }  // namespace config
