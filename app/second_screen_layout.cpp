@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/capture_screen.h"
+#include "app/language_menu.h"
 #include "app/second_screen.h"
 #include "app/session.h"
 #include "app/widget_names.h"
@@ -98,6 +99,7 @@ void SecondScreen::BuildMenus() {
   auto* parameters = menuBar()->addMenu("Parameters");
   nmuBootLoad = Named(parameters->addAction("Update Firmware"), "nmuBootLoad");
   connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
+  AddLanguageMenu(*menuBar(), session_);
 }
 
 QWidget* SecondScreen::BuildOutput() {

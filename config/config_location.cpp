@@ -9,8 +9,12 @@ namespace config {
 std::filesystem::path UserConfigPath() { return platform::configHome() / "dorvane" / kConfigFileName; }
 
 ConfigFile ConfigFor(const std::filesystem::path& programFolder) {
+  return ConfigFor(programFolder, platform::IsWritableFolder(programFolder));
+}
+
+ConfigFile ConfigFor(const std::filesystem::path& programFolder, bool programFolderWritable) {
   const auto shipped = programFolder / kConfigFileName;
-  if (platform::IsWritableFolder(programFolder)) return ConfigFile(shipped);
+  if (programFolderWritable) return ConfigFile(shipped);
   return ConfigFile(UserConfigPath(), shipped);
 }
 

@@ -16,5 +16,7 @@ std::filesystem::path UserConfigPath();
 
 // The config.xml of the program in `programFolder`.
 ConfigFile ConfigFor(const std::filesystem::path& programFolder);
+// The same, with the folder's access already known.
+ConfigFile ConfigFor(const std::filesystem::path& programFolder, bool programFolderWritable);
 
 }  // namespace config

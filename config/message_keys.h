@@ -47,6 +47,9 @@ inline constexpr const char* kPathWithSemicolon =
     "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing "
     "was "
     "changed";
+inline constexpr const char* kLanguageMenu = "Language";
+inline constexpr const char* kLanguageNotKept = "The language could not be kept";
+inline constexpr const char* kReportWrittenTo = "The program folder cannot be written; the report was written to";
 
 // Every fixed key, as shipped in config.xml.
 inline constexpr std::array kAll = {
@@ -54,7 +57,8 @@ inline constexpr std::array kAll = {
     kValueMustBeBetween, kAnd, kMetricUnits, kUsUnits, kTableInvalid, kSelectSize, kSelectValveType,
     kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
     kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
-    kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kPathWithSemicolon,
+    kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kPathWithSemicolon, kLanguageMenu,
+    kLanguageNotKept, kReportWrittenTo,
 };
 
 // The language that the program always asks for, and the second language of

@@ -15,6 +15,7 @@ struct CommandLine {
   std::vector<std::uint32_t> silent;
   std::filesystem::path commands;  // empty: standard input
   bool help = false;
+  bool version = false;
 };
 
 // Throws std::invalid_argument with a message fit for the user.
