@@ -28,7 +28,9 @@ QString Description(Session& session) {
 
 }  // namespace
 
-QString ProgramVersionLine() { return QString("Version %1.%2.%3").arg(platform::kVersionMajor).arg(platform::kVersionMinor).arg(platform::kVersionPatch); }
+QString ProgramVersionLine() {
+  return QString("Version %1.%2.%3").arg(platform::kVersionMajor).arg(platform::kVersionMinor).arg(platform::kVersionPatch);
+}
 
 frmAbout::frmAbout(Session& session, QWidget* owner) : QDialog(owner), session_(session) {
   setObjectName("frmAbout");

@@ -109,7 +109,8 @@ class FirmwareUpdate {
 
   // Steps 5 to 7. The outcome is not looked at: the settings go back either way.
   void StartProgrammer(const std::string& hexPath) {
-    const ProgrammerStart start = ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath, session_.config().Language());
+    const ProgrammerStart start =
+        ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath, session_.config().Language());
     QCoreApplication::processEvents();
     session_.runner().runAndWait(start.program, start.arguments);
   }

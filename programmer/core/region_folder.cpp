@@ -53,7 +53,8 @@ bool PlaceRegionFilesPrivately(Settings& settings) {
     return false;
   }
   RegionFiles& r = settings.regions;
-  for (std::string* name : {&r.ProgFile, &r.EeFile, &r.UserIdFile, &r.ConfigFile}) *name = InFolder(folder->path(), *name);
+  for (std::string* name : {&r.ProgFile, &r.EeFile, &r.UserIdFile, &r.ConfigFile})
+    *name = InFolder(folder->path(), *name);
   settings.regionFolder = std::move(folder);
   return true;
 }
