@@ -8,10 +8,7 @@
 namespace config {
 
 meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath) {
-  return [file = ConfigFile(configPath)](const std::string& language, const std::string& key,
-                                         const std::string& fallback) {
-    return file.LookupMessage(language, key, fallback);
-  };
+  return LocalisedLookup(ConfigFile(configPath));
 }
 
 meter::MessageLookup ProgramMessageLookup() { return LocalisedLookup(ConfigFor(ProgramFolder())); }

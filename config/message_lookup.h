@@ -8,7 +8,7 @@
 namespace config {
 
 // Looks every message up in the config.xml at `configPath`, read afresh at
-// each call.
+// each call, in the language chosen there (localised_lookup.h).
 meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath);
 
 // The lookup of the program: its config.xml (config_location.h), in the
