@@ -41,8 +41,10 @@ foreach(page IN ITEMS dorvane dorvane-cli ardv-sim)
   configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.1 ${DORVANE_PKG_STAGE}/man/${page}.1 @ONLY)
   list(APPEND dorvane_docs ${DORVANE_PKG_STAGE}/man/${page}.1)
 endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${DORVANE_PKG_STAGE}/doc/changelog.Debian @ONLY)
-list(APPEND dorvane_docs ${DORVANE_PKG_STAGE}/doc/changelog.Debian)
+# A version without a Debian revision makes a native package, whose changelog
+# is changelog.gz.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${DORVANE_PKG_STAGE}/doc/changelog @ONLY)
+list(APPEND dorvane_docs ${DORVANE_PKG_STAGE}/doc/changelog)
 set(dorvane_compressed "")
 foreach(doc IN LISTS dorvane_docs)
   add_custom_command(OUTPUT ${doc}.gz COMMAND gzip -9nf -k ${doc} DEPENDS ${doc} VERBATIM)
@@ -51,21 +53,23 @@ endforeach()
 add_custom_target(dorvane_package_docs ALL DEPENDS ${dorvane_compressed})
 list(FILTER dorvane_compressed INCLUDE REGEX "\\.1\\.gz$")
 install(FILES ${dorvane_compressed} DESTINATION share/man/man1)
-install(FILES ${DORVANE_PKG_STAGE}/doc/changelog.Debian.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+install(FILES ${DORVANE_PKG_STAGE}/doc/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION share/doc/dorvane)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dorvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Dorvane service tool developers")
-set(CPACK_PACKAGE_CONTACT "Dorvane service tool developers <dorvane@localhost>")
+set(DORVANE_PACKAGE_MAINTAINER "Dorvane service tool developers <dorvane-tool@example.org>"
+    CACHE STRING "Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${DORVANE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service tool for Dorvane R310 flow meters")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "service tool for Dorvane R310 flow meters
- Reads and changes the settings of Dorvane flow meters connected through USB,
- shows their live measurements, calibrates them, writes production reports
- and updates their firmware (dorvane, with the programmer fwloader).
- dorvane-cli offers the same operations from a shell, and ardv-sim simulates
- meters for demonstrations and training.")
+# CPack puts the summary first and indents these lines itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Reads and changes the settings of Dorvane flow meters connected through USB,
+shows their live measurements, calibrates them, writes production reports
+and updates their firmware (dorvane, with the programmer fwloader).
+dorvane-cli offers the same operations from a shell, and ardv-sim simulates
+meters for demonstrations and training.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

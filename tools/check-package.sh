@@ -6,8 +6,9 @@
 # offscreen until its device list has scanned the meters. Then removes the
 # package and checks that nothing of it is left under /usr.
 #
-# Usage: tools/check-package.sh [BUILD_DIR]   (default: build-ci when it
-# exists, so that CI packages the build it has just tested)
+# Usage: tools/check-package.sh [BUILD_DIR | PACKAGE.deb]   (default: build-ci
+# when it exists, so that CI packages the build it has just tested; a .deb is
+# checked as it is)
 # Needs root or sudo (dpkg -i). Every step runs under timeout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,9 +19,13 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo -n); fi
 build=${1:-}
 [ -z "$build" ] && [ -d build-ci ] && build=build-ci
 
-deb=$(timeout 900 bash tools/package.sh $build | tail -n 1)
+if [[ "$build" == *.deb ]]; then
+  deb=$build
+else
+  deb=$(timeout 900 bash tools/package.sh $build | tail -n 1)
+fi
 echo "check-package: $deb"
-dpkg-deb -c "$deb" | awk '{print $6, $7, $8}'
+dpkg-deb -c "$deb" | awk '{print $1, substr($0, index($0, "./"))}'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-pkg-XXXXXX")
 chmod 755 "$work"
@@ -97,9 +102,11 @@ if command -v gpasm >/dev/null; then
   echo "check-package: firmware updated by the installed fwloader"
 fi
 
-# dorvane, offscreen, until its device list has asked every meter its version.
+# dorvane as the desktop starts it, offscreen, until its device list has
+# asked every meter its version.
+read -r -a command < <(sed -n 's/^Exec=//p' /usr/share/applications/dorvane.desktop)
 before=$(wc -l <"$home/trace.log")
-as_user 60 dorvane >"$work/dorvane.log" 2>&1 &
+as_user 60 "${command[@]}" >"$work/dorvane.log" 2>&1 &
 dorvane_pid=$!
 # The device list asks each device for its version ("dev W F0").
 scanned() {
