@@ -163,7 +163,8 @@ void ConfigFile::Donne_Liste_Unites_Sortie(const std::string& language, const st
 std::string ConfigFile::Language() const {
   pugi::xml_document doc;
   if (!LoadXml(ReadPath(), doc)) return kDefaultLanguage;
-  const auto chosen = TrimBlanks(TextContent(doc.select_node(kLanguagePath).node()));
+  const std::string text = TextContent(doc.select_node(kLanguagePath).node());
+  const auto chosen = TrimBlanks(text);
   return chosen.empty() ? kDefaultLanguage : std::string(chosen);
 }
 
