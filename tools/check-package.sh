@@ -99,6 +99,13 @@ if command -v gpasm >/dev/null; then
   as_user 180 "$lib/fwloader" "LANGUE=English ;device=dorvane;try_both;USBID=6699;prg=$work/app.hex;batch" \
     >"$work/fwloader.log" 2>&1 || fail "fwloader: $(cat "$work/fwloader.log")"
   [ -z "$(ls -A "$home/tmp")" ] || fail "fwloader left $(ls -A "$home/tmp") in its temporary folder"
+  # The meter restarts into its new firmware; the device list would miss it
+  # while it is away.
+  for _ in $(seq 100); do
+    [ -S "$home/devices/ARDV_DEV_00001A2B" ] && break
+    sleep 0.1
+  done
+  [ -S "$home/devices/ARDV_DEV_00001A2B" ] || fail "the updated meter did not come back into its firmware"
   echo "check-package: firmware updated by the installed fwloader"
 fi
 
@@ -106,14 +113,14 @@ fi
 # asked every meter its version.
 read -r -a command < <(sed -n 's/^Exec=//p' /usr/share/applications/dorvane.desktop)
 before=$(wc -l <"$home/trace.log")
-as_user 60 "${command[@]}" >"$work/dorvane.log" 2>&1 &
+as_user 120 "${command[@]}" >"$work/dorvane.log" 2>&1 &
 dorvane_pid=$!
 # The device list asks each device for its version ("dev W F0").
 scanned() {
   tail -n +"$((before + 1))" "$home/trace.log" | grep -o -E '0000(1A2B|2C3D) dev W F0' | sort -u | wc -l
 }
 shown=
-for _ in $(seq 300); do
+for _ in $(seq 900); do
   if [ "$(scanned)" -eq 2 ]; then shown=yes; break; fi
   kill -0 "$dorvane_pid" 2>/dev/null || break
   sleep 0.1
@@ -121,7 +128,7 @@ done
 kill -0 "$dorvane_pid" 2>/dev/null || fail "dorvane ended early: $(cat "$work/dorvane.log")"
 kill -TERM "$dorvane_pid" 2>/dev/null || true
 wait "$dorvane_pid" 2>/dev/null || true
-[ -n "$shown" ] || fail "dorvane's device list did not scan the meters: $(cat "$work/dorvane.log")"
+[ -n "$shown" ] || fail "dorvane's device list did not scan the meters: $(cat "$work/dorvane.log"); trace: $(tail -n +"$((before + 1))" "$home/trace.log" | cut -c1-60 | tail -20)"
 echo "check-package: dorvane started and its device list scanned the meters"
 
 find "$lib" -type f -exec md5sum {} + | sort > "$work/lib-after"
