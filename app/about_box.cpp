@@ -9,13 +9,10 @@
 #include "app/click_label.h"
 #include "app/main_screen.h"
 #include "app/session.h"
+#include "platform/program_version.h"
 
 namespace app {
 namespace {
-
-constexpr int kMajor = 2;
-constexpr int kMinor = 7;
-constexpr int kRevision = 3;
 
 // The table name and size of the calibration frame: the metric ones unless
 // the metric valve list stands on its first entry, as the user screen's units
@@ -31,7 +28,9 @@ QString Description(Session& session) {
 
 }  // namespace
 
-QString ProgramVersionLine() { return QString("Version %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision); }
+QString ProgramVersionLine() {
+  return QString("Version %1.%2.%3").arg(platform::kVersionMajor).arg(platform::kVersionMinor).arg(platform::kVersionPatch);
+}
 
 frmAbout::frmAbout(Session& session, QWidget* owner) : QDialog(owner), session_(session) {
   setObjectName("frmAbout");

@@ -12,6 +12,8 @@
 #include "app/second_screen.h"
 #include "app/session.h"
 #include "app/widget_names.h"
+#include "platform/user_folders.h"
+#include "platform/writable_folder.h"
 
 namespace app {
 namespace {
@@ -23,6 +25,16 @@ constexpr const char* kBmpFilter = "bmp (*.bmp)|*.bmp";
 // The dialog's default extension: a name typed without one gets ".bmp".
 QString WithBmpExtension(const QString& path) {
   return QFileInfo(path).suffix().isEmpty() ? path + ".bmp" : path;
+}
+
+// An installed program's folder cannot take the picture: the dialog then
+// starts in the user's data folder.
+std::string PictureFolder(const std::filesystem::path& programFolder) {
+  if (platform::IsWritableFolder(programFolder)) return programFolder.string();
+  const auto folder = platform::UserDataFolder();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder.string();
 }
 
 }  // namespace
@@ -92,7 +104,7 @@ void CaptureScreen::CommandUpdate_Click() {
 void CaptureScreen::Command1_Click() {
   platform::FileDialog dialog;
   dialog.filter = kBmpFilter;
-  dialog.startFolder = session_.folder().string();
+  dialog.startFolder = PictureFolder(session_.folder());
   const auto chosen = session_.prompter().saveFile(dialog);
   if (!chosen || chosen->empty()) return;
   const QString path = WithBmpExtension(QString::fromStdString(*chosen));

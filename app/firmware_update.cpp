@@ -124,7 +124,8 @@ class FirmwareUpdate {
 
   // Steps 5 to 7: whether the programmer ended with "Programming complete." (exit status 0).
   bool Programmed(const std::string& hexPath) {
-    const ProgrammerStart start = ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath);
+    const ProgrammerStart start =
+        ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath, session_.config().Language());
     QCoreApplication::processEvents();
     return session_.runner().runAndWait(start.program, start.arguments) == 0;
   }

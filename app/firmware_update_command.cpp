@@ -1,23 +1,34 @@
 #include "app/firmware_update_command.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace app {
 namespace {
 
-constexpr const char* kLanguage = "English";
 constexpr const char* kDeviceOptions = " ;device=dorvane;try_both;USBID=";
+
+// The language comes from a file the user edits: it must stay one option.
+std::string LanguageOption(const std::string& language) {
+  const bool plain = !language.empty() && std::all_of(language.begin(), language.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == ' ' || c == '-' || c == '_';
+  });
+  return plain ? language : std::string(config::keys::kEnglish);
+}
 
 }  // namespace
 
-std::string ProgrammerOptions(std::int32_t usbId, const std::string& hexPath) {
-  return std::string("LANGUE=") + kLanguage + kDeviceOptions + std::to_string(usbId) + ";prg=" + hexPath;
+std::string ProgrammerOptions(std::int32_t usbId, const std::string& hexPath, const std::string& language) {
+  return "LANGUE=" + LanguageOption(language) + kDeviceOptions + std::to_string(usbId) + ";prg=" + hexPath;
 }
 
-std::string WindowsCommandLine(const std::string& folder, std::int32_t usbId, const std::string& hexPath) {
-  return folder + "\\fwloader.exe " + ProgrammerOptions(usbId, hexPath);
+std::string WindowsCommandLine(const std::string& folder, std::int32_t usbId, const std::string& hexPath,
+                               const std::string& language) {
+  return folder + "\\fwloader.exe " + ProgrammerOptions(usbId, hexPath, language);
 }
 
 ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int32_t usbId,
-                                   const std::string& hexPath) {
+                                   const std::string& hexPath, const std::string& language) {
 #ifdef _WIN32
   const char* name = "fwloader.exe";
 #else
@@ -25,7 +36,7 @@ ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int
 #endif
   // Absolute, so that no program of the same name elsewhere is started instead.
   const std::filesystem::path program = std::filesystem::absolute(folder / name);
-  return {program.string(), {ProgrammerOptions(usbId, hexPath)}};
+  return {program.string(), {ProgrammerOptions(usbId, hexPath, language)}};
 }
 
 std::optional<std::string> RefusedHexPath(const std::string& hexPath) {

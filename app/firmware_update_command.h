@@ -14,12 +14,17 @@ namespace app {
 
 // The options after the program name:
 // "LANGUE=English ;device=dorvane;try_both;USBID=<id>;prg=<path>". The id is
-// the session's signed 32-bit UsbId in decimal; nothing is quoted.
-std::string ProgrammerOptions(std::int32_t usbId, const std::string& hexPath);
+// the session's signed 32-bit UsbId in decimal; nothing is quoted. LANGUE
+// carries the language chosen in config.xml; a name that could pass for
+// another option (anything but letters, digits, blanks, "-" and "_") goes as
+// English.
+std::string ProgrammerOptions(std::int32_t usbId, const std::string& hexPath,
+                              const std::string& language = config::keys::kEnglish);
 
 // The whole command line as Windows hands it over:
 // "<folder>\fwloader.exe " followed by the options.
-std::string WindowsCommandLine(const std::string& folder, std::int32_t usbId, const std::string& hexPath);
+std::string WindowsCommandLine(const std::string& folder, std::int32_t usbId, const std::string& hexPath,
+                               const std::string& language = config::keys::kEnglish);
 
 // The programmer named by its absolute path in the program's folder, and its
 // arguments. On Linux the options travel as one argument, so that a path
@@ -29,7 +34,8 @@ struct ProgrammerStart {
   std::vector<std::string> arguments;
 };
 ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int32_t usbId,
-                                   const std::string& hexPath);
+                                   const std::string& hexPath,
+                                   const std::string& language = config::keys::kEnglish);
 
 // Why a chosen HEX file cannot be handed to the programmer, or nothing. The
 // programmer splits its options at ";", so a path holding one would reach it

@@ -134,7 +134,8 @@ report::ReportContent frmProduction::Content() const {
 }
 
 void frmProduction::PrintReport_Click() {
-  const auto folder = session_.folder();
+  bool moved = false;
+  const auto folder = report::ReportFolder(session_.folder(), moved);
   const auto proposed = report::ProposedReportPath(folder, S(Commande->text()));
   platform::FileDialog dialog;
   dialog.filter = "Log Files (*.LOG)|*.LOG";
@@ -150,6 +151,9 @@ void frmProduction::PrintReport_Click() {
                  platform::Icon::Critical);
     return;
   }
+  if (moved)
+    session_.Say(session_.LookupMessage(config::keys::kReportWrittenTo) + " " + *chosen, kAppTitle,
+                 platform::Icon::Information);
   hide();
 }
 

@@ -1,5 +1,6 @@
 // dorvane: the service tool of the Dorvane flow meter.
 #include <QApplication>
+#include <iostream>
 
 #include "app/main_screen.h"
 #include "app/qt_clock.h"
@@ -7,10 +8,13 @@
 #include "app/qt_prompter.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/usage.h"
 #include "app/user_screen_start.h"
 #include "config/program_folder.h"
+#include "platform/info_options.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = platform::AnswerInfoOption(argc, argv, "dorvane", app::kUsage, std::cout)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName(app::kAppTitle);
   // The maintenance screen stays hidden for the whole run; the program ends

@@ -10,6 +10,8 @@
 
 #include "config/atomic_file.h"
 #include "meter/ansi_text.h"
+#include "platform/user_folders.h"
+#include "platform/writable_folder.h"
 
 namespace app::report {
 namespace {
@@ -142,6 +144,21 @@ std::filesystem::path ProposedReportPath(const std::filesystem::path& folder, co
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (lower.find(".log") == std::string::npos) name += ".log";
   return folder / std::filesystem::u8path(name);
+}
+
+std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, bool& moved) {
+  return ReportFolder(programFolder, platform::IsWritableFolder(programFolder), moved);
+}
+
+std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, bool programFolderWritable,
+                                   bool& moved) {
+  moved = !programFolderWritable;
+  if (!moved) return programFolder;
+  const auto folder = platform::UserDataFolder() / "reports";
+  // A folder that cannot be made shows up when the report is written.
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder;
 }
 
 std::string AppendToFile(const std::filesystem::path& target, const std::string& block) {

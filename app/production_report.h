@@ -80,6 +80,14 @@ std::string ToAnsi(const std::string& utf8);
 // by "_": the name always lies in `folder`.
 std::filesystem::path ProposedReportPath(const std::filesystem::path& folder, const std::string& order);
 
+// Where the reports go: the program folder, as ever, when the user may write
+// there; else $XDG_DATA_HOME/dorvane/reports, made when missing. `moved` tells
+// which.
+std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, bool& moved);
+// The same, with the folder's access already known.
+std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, bool programFolderWritable,
+                                   bool& moved);
+
 // Appends `block` to `target`, creating it when missing. The old contents and
 // the block go to a temporary file beside the target, which then replaces it:
 // the target is either as before or complete. Returns the empty text on

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/capture_screen.h"
+#include "app/language_menu.h"
 #include "app/second_screen.h"
 #include "app/session.h"
 #include "app/trend_window.h"
@@ -101,6 +102,7 @@ void SecondScreen::BuildMenus() {
   connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
   auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
   connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
+  AddLanguageMenu(*menuBar(), session_);
 }
 
 QWidget* SecondScreen::BuildOutput() {

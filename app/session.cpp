@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "config/message_keys.h"
-#include "config/message_lookup.h"
-#include "config/program_folder.h"
+#include "config/config_location.h"
+#include "config/localised_lookup.h"
 
 namespace app {
 
@@ -16,9 +16,9 @@ Session::Session(const Environment& environment)
       runner_(environment.runner),
       link_(environment.link),
       folder_(environment.folder),
-      config_(environment.folder / config::kConfigFileName),
+      config_(config::ConfigFor(environment.folder)),
       tables_(environment.folder),
-      lookup_(config::MessageLookupFor(config_)),
+      lookup_(config::LocalisedLookup(config_)),
       usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
       meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)),
       operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)) {}
@@ -26,7 +26,7 @@ Session::Session(const Environment& environment)
 Session::~Session() = default;
 
 std::string Session::LookupMessage(const std::string& key) const {
-  return config_.LookupMessage(config::keys::kEnglish, key, "");
+  return lookup_(config::keys::kEnglish, key, "");
 }
 
 bool Session::Report(const meter::OperationResult& result) {

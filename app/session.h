@@ -63,11 +63,12 @@ class Session {
   const meter::ParameterBlock& params() const { return params_; }
   const std::filesystem::path& folder() const { return folder_; }
 
-  // config.xml, read afresh at every call.
+  // config.xml (the user's copy when the program folder is read-only), read
+  // afresh at every call.
   const config::ConfigFile& config() const { return config_; }
   const config::XMLCoefAccess& tables() const { return tables_; }
   const meter::MessageLookup& lookup() const { return lookup_; }
-  // LookupMessage("English", key, "").
+  // LookupMessage("English", key, ""), in the language chosen in config.xml.
   std::string LookupMessage(const std::string& key) const;
   // A message box whose text is given as it stands.
   platform::Answer Say(const std::string& text, const std::string& caption,

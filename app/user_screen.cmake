@@ -5,6 +5,7 @@ endif()
 target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frm_calibration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frm_production.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/language_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/second_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/second_screen_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/second_screen_load.cpp

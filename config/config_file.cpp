@@ -1,6 +1,7 @@
 #include "config/config_file.h"
 
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,8 @@ namespace {
 constexpr std::string_view kMessages = "MESSAGES";
 constexpr std::string_view kLists = "LISTES";
 constexpr std::string_view kLanguageAttribute = "NOM";
+constexpr const char* kDefaultLanguage = "English";
+constexpr const char* kLanguagePath = "//Configuration/Langue";
 
 // The section's NOM attribute, whatever the case of its name.
 std::optional<std::string_view> LanguageOf(pugi::xml_node section) {
@@ -53,7 +56,7 @@ pugi::xml_node NthChildElement(pugi::xml_node node, int n) {
 pugi::xml_node FirstEntry(pugi::xml_node section) { return NthChildElement(section, 0); }
 
 // An entry holds the key in its first child element and the text in its second.
-std::optional<std::string> FindMessage(pugi::xml_node section, std::string_view trimmedKey) {
+std::optional<std::string> FindEntryText(pugi::xml_node section, std::string_view trimmedKey) {
   for (auto entry : section.children()) {
     if (entry.type() != pugi::node_element) continue;
     if (EqualsNoCase(TrimBlanks(TextContent(NthChildElement(entry, 0))), trimmedKey)) {
@@ -113,29 +116,71 @@ std::string MemoKey(std::string_view language, std::string_view trimmedKey) {
 
 }  // namespace
 
-// The parsed file, and the messages found in it since it was parsed.
+// The parsed file that is read now, and the messages found in it since it
+// was parsed. The file read is the user's copy once it exists, the shipped
+// defaults before (see ReadPath).
 struct ConfigFile::Kept {
-  explicit Kept(const std::filesystem::path& path) : xml(path) {}
+  explicit Kept(const std::filesystem::path& path) : xml(std::make_unique<XmlCache>(path)) {}
 
-  XmlCache xml;
+  // Follows the file to read; a memo of another file is dropped with it.
+  void ReadFrom(const std::filesystem::path& path) {
+    if (xml->Path() == path) return;
+    xml = std::make_unique<XmlCache>(path);
+    found.clear();
+    foundGeneration = ~std::uint64_t{0};
+  }
+
+  std::unique_ptr<XmlCache> xml;
   std::uint64_t foundGeneration = 0;
   std::unordered_map<std::string, std::string> found;
 };
 
-ConfigFile::ConfigFile(std::filesystem::path path)
-    : path_(std::move(path)), kept_(std::make_shared<Kept>(path_)) {}
+ConfigFile::ConfigFile(std::filesystem::path path) : ConfigFile(std::move(path), {}) {}
+ConfigFile::ConfigFile(std::filesystem::path path, std::filesystem::path defaults)
+    : path_(std::move(path)), defaults_(std::move(defaults)), kept_(std::make_shared<Kept>(ReadPath())) {}
 ConfigFile::~ConfigFile() = default;
 ConfigFile::ConfigFile(const ConfigFile&) = default;
 ConfigFile& ConfigFile::operator=(const ConfigFile&) = default;
 
+std::filesystem::path ConfigFile::ReadPath() const {
+  std::error_code ec;
+  if (defaults_.empty() || std::filesystem::exists(path_, ec)) return path_;
+  return defaults_;
+}
+
+pugi::xml_document* ConfigFile::Current() const {
+  kept_->ReadFrom(ReadPath());
+  return kept_->xml->Current();
+}
+
+bool ConfigFile::Save(const pugi::xml_document& doc) const {
+  auto& kept = *kept_;
+  if (kept.xml->Path() == path_) return kept.xml->Save(doc, beforeRename_);
+  // The first save of the user's copy, which may be the first file of its
+  // folder. `doc` belongs to the cache of the defaults: it goes only once
+  // the copy is written.
+  std::error_code ec;
+  std::filesystem::create_directories(path_.parent_path(), ec);
+  auto copy = std::make_unique<XmlCache>(path_);
+  const bool saved = copy->Save(doc, beforeRename_);
+  if (saved) {
+    kept.xml = std::move(copy);
+    kept.found.clear();
+    kept.foundGeneration = ~std::uint64_t{0};
+  } else {
+    kept.xml->Forget();
+  }
+  return saved;
+}
+
 std::string ConfigFile::LookupMessage(const std::string& language, const std::string& key,
                                       const std::string& fallback) const {
-  auto& kept = *kept_;
-  pugi::xml_document* doc = kept.xml.Current();
+  pugi::xml_document* doc = Current();
   if (!doc) return key;
-  if (kept.foundGeneration != kept.xml.Generation()) {
+  auto& kept = *kept_;
+  if (kept.foundGeneration != kept.xml->Generation()) {
     kept.found.clear();
-    kept.foundGeneration = kept.xml.Generation();
+    kept.foundGeneration = kept.xml->Generation();
   }
   const auto trimmedKey = TrimBlanks(key);
   const auto memoKey = MemoKey(language, trimmedKey);
@@ -145,7 +190,7 @@ std::string ConfigFile::LookupMessage(const std::string& language, const std::st
   // as it is; otherwise every section of the language takes the key.
   const auto sections = SectionsOf(*doc, kMessages, language);
   for (auto section : sections) {
-    if (auto text = FindMessage(section, trimmedKey)) return kept.found.emplace(memoKey, *text).first->second;
+    if (auto text = FindEntryText(section, trimmedKey)) return kept.found.emplace(memoKey, *text).first->second;
   }
   bool sectionWithoutEntry = false;
   for (auto section : sections) {
@@ -158,15 +203,15 @@ std::string ConfigFile::LookupMessage(const std::string& language, const std::st
   // A section without an entry to copy cannot take the key: leave the file as
   // its author wrote it rather than half complete it.
   if (sectionWithoutEntry) {
-    kept.xml.Forget();
+    kept.xml->Forget();
   } else {
-    kept.xml.Save(*doc, beforeRename_);
+    Save(*doc);
   }
   return key;
 }
 
 bool ConfigFile::IsMaintenanceMode() const {
-  const pugi::xml_document* doc = kept_->xml.Current();
+  const pugi::xml_document* doc = Current();
   if (!doc) return false;
   const auto node = doc->select_node("//Configuration/Maintenance").node();
   if (!node) return false;
@@ -175,7 +220,7 @@ bool ConfigFile::IsMaintenanceMode() const {
 
 void ConfigFile::Donne_Liste_Unites_Sortie(const std::string& language, const std::string& listName,
                                            ListTarget& list) const {
-  const pugi::xml_document* doc = kept_->xml.Current();
+  const pugi::xml_document* doc = Current();
   if (!doc) return;
   const auto wanted = TrimBlanks(listName);
   for (auto section : SectionsOf(*doc, kLists, language)) {
@@ -187,6 +232,55 @@ void ConfigFile::Donne_Liste_Unites_Sortie(const std::string& language, const st
       return;
     }
   }
+}
+
+std::string ConfigFile::Language() const {
+  const pugi::xml_document* doc = Current();
+  if (!doc) return kDefaultLanguage;
+  const std::string text = TextContent(doc->select_node(kLanguagePath).node());
+  const auto chosen = TrimBlanks(text);
+  return chosen.empty() ? kDefaultLanguage : std::string(chosen);
+}
+
+std::vector<std::string> ConfigFile::Languages() const {
+  std::vector<std::string> names;
+  const pugi::xml_document* doc = Current();
+  if (!doc) return names;
+  for (auto group : doc->document_element().children()) {
+    if (group.type() != pugi::node_element || !EqualsNoCase(group.name(), kMessages)) continue;
+    for (auto section : group.children()) {
+      const auto name = LanguageOf(section);
+      if (!name || TrimBlanks(*name).empty()) continue;
+      const std::string trimmed(TrimBlanks(*name));
+      bool known = false;
+      for (const auto& n : names) known = known || EqualsNoCase(n, trimmed);
+      if (!known) names.push_back(trimmed);
+    }
+  }
+  return names;
+}
+
+bool ConfigFile::SetLanguage(const std::string& language) const {
+  pugi::xml_document* doc = Current();
+  if (!doc) return false;
+  auto node = doc->select_node(kLanguagePath).node();
+  if (!node) {
+    auto configuration = doc->select_node("//Configuration").node();
+    if (!configuration) configuration = doc->document_element().append_child("Configuration");
+    node = configuration.append_child("Langue");
+  }
+  SetTextContent(node, language);
+  return Save(*doc);
+}
+
+std::optional<std::string> ConfigFile::FindMessage(const std::string& language, const std::string& key) const {
+  const pugi::xml_document* doc = Current();
+  if (!doc) return std::nullopt;
+  const auto trimmedKey = TrimBlanks(key);
+  for (auto section : SectionsOf(*doc, kMessages, language)) {
+    if (auto text = FindEntryText(section, trimmedKey)) return text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace config

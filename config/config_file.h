@@ -12,23 +12,39 @@
 // A config.xml that is missing or not well-formed is never written: every
 // lookup then gives its key, the lists stay as they are and maintenance mode is
 // off. Saves replace the file in one step (temporary file and rename).
+//
+// An installed program's folder cannot be written: there the file is the
+// user's own copy, read when it exists and otherwise taken from the shipped
+// defaults, and the first save makes the copy (see config_location.h).
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "config/list_target.h"
+
+namespace pugi {
+class xml_document;
+}
 
 namespace config {
 
 class ConfigFile {
  public:
   explicit ConfigFile(std::filesystem::path path);
+  // `path` is read when it exists, else `defaults`; saves always go to `path`.
+  ConfigFile(std::filesystem::path path, std::filesystem::path defaults);
   ~ConfigFile();
+  // Copies share what is kept of the parsed file.
   ConfigFile(const ConfigFile&);
   ConfigFile& operator=(const ConfigFile&);
 
+  // Where the file is saved.
   const std::filesystem::path& Path() const { return path_; }
+  // Where the file is read from now.
+  std::filesystem::path ReadPath() const;
 
   // The text of the message `key` in `language`. A key that a section of the
   // language lacks is appended to it, with `fallback` (or the key when
@@ -46,14 +62,29 @@ class ConfigFile {
   void Donne_Liste_Unites_Sortie(const std::string& language, const std::string& listName,
                                  ListTarget& list) const;
 
+  // The chosen language of the messages: Configuration/Langue, "English"
+  // when the file names none.
+  std::string Language() const;
+  // The NOM of every section of MESSAGES, in file order, each name once.
+  std::vector<std::string> Languages() const;
+  // Keeps `language` as the choice. False when the file could not be written.
+  bool SetLanguage(const std::string& language) const;
+  // The text of `key` in `language`, without completing the file.
+  std::optional<std::string> FindMessage(const std::string& language, const std::string& key) const;
+
   // Runs between writing the temporary file and renaming it; returning false
   // abandons the save. Lets tests stop a save part way.
   void SetBeforeRenameHook(std::function<bool()> hook) { beforeRename_ = std::move(hook); }
 
  private:
   struct Kept;
+  // The document of the file read now (ReadPath), parsed once and kept while
+  // the file stays the same; nullptr when it is missing or not well-formed.
+  pugi::xml_document* Current() const;
+  bool Save(const pugi::xml_document& doc) const;
 
   std::filesystem::path path_;
+  std::filesystem::path defaults_;
   std::function<bool()> beforeRename_;
   std::shared_ptr<Kept> kept_;
 };

@@ -48,6 +48,9 @@ inline constexpr const char* kPathWithSemicolon =
     "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing "
     "was "
     "changed";
+inline constexpr const char* kLanguageMenu = "Language";
+inline constexpr const char* kLanguageNotKept = "The language could not be kept";
+inline constexpr const char* kReportWrittenTo = "The program folder cannot be written; the report was written to";
 
 // What the program says when an operation on the meter failed after it had
 // begun, and when the read before an update failed.
@@ -67,7 +70,8 @@ inline constexpr std::array kAll = {
     kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
     kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
     kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kTrendNotWritten, kPathWithSemicolon,
-    kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted, kProgrammerFailed,
+    kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted, kProgrammerFailed, kLanguageMenu,
+    kLanguageNotKept, kReportWrittenTo,
 };
 
 // The language that the program always asks for, and the second language of

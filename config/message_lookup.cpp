@@ -1,6 +1,8 @@
 #include "config/message_lookup.h"
 
 #include "config/config_file.h"
+#include "config/config_location.h"
+#include "config/localised_lookup.h"
 #include "config/program_folder.h"
 
 namespace config {
@@ -9,12 +11,8 @@ meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath) {
   return MessageLookupFor(ConfigFile(configPath));
 }
 
-meter::MessageLookup MessageLookupFor(const ConfigFile& file) {
-  return [file](const std::string& language, const std::string& key, const std::string& fallback) {
-    return file.LookupMessage(language, key, fallback);
-  };
-}
+meter::MessageLookup MessageLookupFor(const ConfigFile& file) { return LocalisedLookup(file); }
 
-meter::MessageLookup ProgramMessageLookup() { return MessageLookupFor(ConfigPath()); }
+meter::MessageLookup ProgramMessageLookup() { return LocalisedLookup(ConfigFor(ProgramFolder())); }
 
 }  // namespace config

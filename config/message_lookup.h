@@ -8,13 +8,14 @@
 
 namespace config {
 
-// Looks every message up in the config.xml at `configPath`; each call sees
-// the file as it is then.
+// Looks every message up in the config.xml at `configPath`, in the language
+// chosen there (localised_lookup.h); each call sees the file as it is then.
 meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath);
 // The same through `file`, sharing what it keeps of the parsed file.
 meter::MessageLookup MessageLookupFor(const ConfigFile& file);
 
-// The lookup of the program: config.xml in the program folder.
+// The lookup of the program: its config.xml (config_location.h), in the
+// language chosen there.
 meter::MessageLookup ProgramMessageLookup();
 
 }  // namespace config

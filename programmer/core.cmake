@@ -6,6 +6,7 @@ add_library(programmer_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/program_command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/hex_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/region_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/row_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/config_bytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/bootloader_session.cpp

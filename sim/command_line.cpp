@@ -43,6 +43,7 @@ Service
   --commands FILE    read control commands from FILE (a named pipe made with
                      mkfifo, or a plain file) instead of standard input
   --help             show this text
+  --version          show the program's version
 
 Control commands, one per line, on standard input or --commands:
   unplug ID          the device disappears, its connections end
@@ -169,6 +170,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& option = arguments[i];
     if (option == "--help" || option == "-h") {
       line.help = true;
+      continue;
+    }
+    if (option == "--version") {
+      line.version = true;
       continue;
     }
     if (i + 1 >= arguments.size()) throw std::invalid_argument("unknown option or missing value: " + option);

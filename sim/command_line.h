@@ -17,6 +17,7 @@ struct CommandLine {
   std::vector<std::pair<std::uint32_t, Fault>> faults;  // in the order given
   std::filesystem::path commands;  // empty: standard input
   bool help = false;
+  bool version = false;
 };
 
 // Throws std::invalid_argument with a message fit for the user.

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/info_options.h"
 #include "sim/command_line.h"
 #include "sim/console_commands.h"
 #include "sim/service.h"
@@ -91,6 +93,10 @@ int main(int argc, char** argv) {
     const sim::CommandLine line = sim::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.help) {
       std::fputs(sim::kUsage, stdout);
+      return 0;
+    }
+    if (line.version) {
+      platform::WriteVersionLine("ardv-sim", std::cout);
       return 0;
     }
     return serve(line);

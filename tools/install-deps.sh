@@ -16,6 +16,8 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
   # outside oracles for the HEX loader
   gputils srecord python3-intelhex python3
+  # the Debian package: building it, its dependencies, checking it
+  dpkg-dev file fakeroot lintian
   # running the programs without a display, and looking at them
   xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool
 )

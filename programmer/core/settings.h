@@ -3,9 +3,12 @@
 // before the window shows and only read afterwards.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace programmer {
+
+class PrivateFolder;
 
 // The four region files that the HEX loader writes, by name in the programmer's
 // folder (section [PIC18FBOOT]).
@@ -39,6 +42,9 @@ struct Settings {
   // Where the INI file and the region files lie, and against which a relative
   // HEX path is taken.
   std::filesystem::path folder;
+  // When the program folder cannot be written, the region files' private
+  // folder for this run (their names are then absolute paths into it).
+  std::shared_ptr<PrivateFolder> regionFolder;
 };
 
 }  // namespace programmer

@@ -1,7 +1,9 @@
 #include "programmer/core/startup.h"
 
+#include "platform/writable_folder.h"
 #include "programmer/core/command_line.h"
 #include "programmer/core/ini_file.h"
+#include "programmer/core/region_folder.h"
 #include "programmer/core/text.h"
 
 namespace programmer {
@@ -120,6 +122,11 @@ std::optional<Settings> Startup(const std::string& commandLine, const std::files
   settings.regions.EeFile = ini->ReadIniValue("PIC18FBOOT", "eedata");
   settings.regions.UserIdFile = ini->ReadIniValue("PIC18FBOOT", "userid");
   settings.regions.ConfigFile = ini->ReadIniValue("PIC18FBOOT", "config");
+  if (!platform::IsWritableFolder(folder) && !PlaceRegionFilesPrivately(settings)) {
+    Fail(prompter, "No private folder for the region files can be made in " +
+                       std::filesystem::temp_directory_path().string());
+    return std::nullopt;
+  }
   return settings;
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "platform/clock.h"
+#include "platform/info_options.h"
 #include "platform/program_folder.h"
 #include "programmer/core/batch.h"
 #include "programmer/core/command_line.h"
@@ -15,6 +16,11 @@
 #include "programmer/window/qt_prompter.h"
 
 int main(int argc, char** argv) {
+  // The help text of the message box, with plain line ends for a terminal.
+  std::string help = programmer::HelpText() + "\n";
+  for (auto cr = help.find('\r'); cr != std::string::npos; cr = help.find('\r', cr)) help.erase(cr, 1);
+  if (const auto status = platform::AnswerInfoOption(argc, argv, programmer::kProgrammerTitle, help.c_str(), std::cout))
+    return *status;
   const std::string commandLine = programmer::ProgramCommandLine(argc, argv);
   const auto folder = platform::ProgramFolder();
   programmer::LoadedBootloader boot(folder);

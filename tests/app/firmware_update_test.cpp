@@ -87,6 +87,24 @@ TEST(ProgrammerCommandLine, OnLinuxTheOptionsAreOneArgumentAndAPathKeepsItsBlank
   EXPECT_TRUE(app::RefusedHexPath("/home/me/v1;2/app.hex"));
 }
 
+TEST(ProgrammerCommandLine, LanguageIsTheChosenOneUnlessItCouldPassForAnotherOption) {
+  const struct {
+    const char* chosen;
+    const char* sent;
+  } cases[] = {
+      {"French", "French"},
+      {"Portugues do Brasil", "Portugues do Brasil"},
+      {"French;device=k-rec", "English"},  // would add an option
+      {"x=y", "English"},
+      {"", "English"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    EXPECT_EQ(app::ProgrammerOptions(7, "a.hex", c.chosen),
+              std::string("LANGUE=") + c.sent + " ;device=dorvane;try_both;USBID=7;prg=a.hex");
+  }
+}
+
 TEST_F(FirmwareUpdateTest, TheChosenFileReachesTheProgrammerInTheProgramFolder) {
   User();
   prompter.answers = {platform::Answer::Yes};

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "config/atomic_file.h"
+#include "platform/testing/scoped_environment.h"
 #include "report_fixture.h"
 #include "tests/config/temp_folder.h"
 
@@ -105,6 +106,26 @@ TEST(ProductionReport, FileThatCannotBeWrittenIsLeftAsItWas) {
   EXPECT_EQ(ReadAll(target), "earlier report\r\n");
   EXPECT_FALSE(fs::exists(config::TemporaryBeside(target)));
   fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST(ProductionReport, ReportsLeaveAReadOnlyProgramFolderForTheUsersDataFolder) {
+  TempFolder program, home;
+  platform::fakes::ScopedEnvironment env;
+  env.Set("XDG_DATA_HOME", home.Path().string());
+  bool moved = true;
+  EXPECT_EQ(ReportFolder(program.Path(), /*programFolderWritable=*/true, moved), program.Path());
+  EXPECT_FALSE(moved);
+  EXPECT_FALSE(fs::exists(home.Path() / "dorvane"));
+
+  fs::permissions(program.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const auto folder = ReportFolder(program.Path(), /*programFolderWritable=*/false, moved);
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(folder, home.Path() / "dorvane" / "reports");
+  const auto log = ProposedReportPath(folder, "1234");
+  EXPECT_EQ(AppendToFile(log, "block\r\n"), "");
+  EXPECT_EQ(ReadAll(log), "block\r\n");
+  EXPECT_TRUE(fs::is_empty(program.Path()));
+  fs::permissions(program.Path(), fs::perms::owner_all);
 }
 
 TEST(ProductionReport, CollectionPairsCaptionsWithValuesOfTheSameNumericTag) {

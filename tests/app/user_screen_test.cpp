@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -260,6 +261,38 @@ TEST(UserScreen, LiveValuesAndIdentityAfterTheStart) {
   EXPECT_EQ(user.NumeroSerie->text(), QString::number(UserScreenTest::kId));
   EXPECT_EQ(user.LabelUnits->text(), "US units");
   EXPECT_EQ(user.ValeurHz[0]->text(), "49.70");
+}
+
+}  // namespace
+
+namespace {
+
+// The language menu: the languages of config.xml, the choice ticked and kept,
+// and the screen's looked-up texts in the language chosen.
+TEST(UserScreen, LanguageMenuOffersTheFilesLanguagesAndKeepsTheChoice) {
+  UserScreenTest t;
+  const config::ConfigFile file(t.data.path() / "config.xml");
+  ASSERT_TRUE(file.SetLanguage(config::keys::kFrench));
+  auto& user = t.User();
+  EXPECT_EQ(user.LabelUnits->text(), QString::fromUtf8("Unités US"));
+
+  auto* menu = user.findChild<QMenu*>("mnuLangue");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), "Langue");
+  emit menu->aboutToShow();
+  QStringList names;
+  QAction* english = nullptr;
+  for (QAction* item : menu->actions()) {
+    names << item->text();
+    EXPECT_EQ(item->isChecked(), item->text() == "French") << item->text().toStdString();
+    if (item->text() == "English") english = item;
+  }
+  EXPECT_EQ(names, QStringList({"English", "French"}));
+  ASSERT_NE(english, nullptr);
+  english->trigger();
+  EXPECT_EQ(file.Language(), config::keys::kEnglish);
+  EXPECT_EQ(t.session.LookupMessage(config::keys::kUsUnits), "US units");
+  EXPECT_TRUE(t.prompter.shown.empty());
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ TEST(ShippedConfigTest, AnswersEveryKeyInBothLanguagesWithoutBeingWritten) {
   }
   EXPECT_EQ(ReadAll(path), before);
   EXPECT_FALSE(file.IsMaintenanceMode());
+  EXPECT_EQ(file.Language(), keys::kEnglish);
+  EXPECT_EQ(file.Languages(), (std::vector<std::string>{keys::kEnglish, keys::kFrench}));
 }
 
 TEST(ShippedConfigTest, UnitListsHaveOneItemPerFlowUnit) {

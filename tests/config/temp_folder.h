@@ -18,7 +18,10 @@ class TempFolder {
   const std::filesystem::path& Path() const { return folder_.path(); }
 
   std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-    const auto file = Path() / name;
+    return WriteTo(Path() / name, bytes);
+  }
+
+  static std::filesystem::path WriteTo(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }

@@ -1,1 +1,1 @@
-dorvane_test(programmer_command_line_tests SOURCES command_line_test.cpp LIBS programmer_core)
+dorvane_test(programmer_command_line_tests SOURCES command_line_test.cpp region_folder_test.cpp LIBS programmer_core)

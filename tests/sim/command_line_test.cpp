@@ -29,6 +29,12 @@ TEST(CommandLine, DevicesAndOptions) {
   EXPECT_EQ(line.commands, "c");
 }
 
+TEST(CommandLine, HelpAndVersionNeedNoDevice) {
+  EXPECT_TRUE(parseCommandLine({"--help"}).help);
+  EXPECT_TRUE(parseCommandLine({"--version"}).version);
+  EXPECT_FALSE(parseCommandLine({"--device", "1:13:1.6.4"}).version);
+}
+
 TEST(CommandLine, InputFrequencyOfEachMeter) {
   const auto line = parseCommandLine({"--frequency", "0x1A2C:300:50:120", "--device", "0x1A2B:13:1.6.1", "--device",
                                       "0x1A2C:13:1.5.5", "--frequency", "0x1A2B:42.5"});
