@@ -11,11 +11,11 @@ DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link) 
   for (std::int32_t position = 0; position < count; ++position) {
     session.UsbId = link.USB_GetDeviceUniqueID(position);
     session.TimeOut = false;
-    std::string text = LitVersion(usb, session.UsbId);
+    const auto reply = ProbeVersion(usb, session.UsbId);
     if (session.TimeOut) continue;  // silent: left out, without a message
     // The line's id is asked of the driver again, as the list always did.
     const std::int32_t id = link.USB_GetDeviceUniqueID(position);
-    list.lines.push_back({std::move(text), id});
+    list.lines.push_back({VersionLine(reply), id, ProductTypeOf(reply), FirmwareText(reply)});
     if (id == previous) list.selected = static_cast<int>(list.lines.size()) - 1;
   }
   if (previous != 0) session.UsbId = previous;

@@ -15,6 +15,8 @@ namespace meter {
 struct DeviceLine {
   std::string text;          // "Dorvane (13) 1.61"
   std::int32_t uniqueId = 0; // the line's item data
+  int productType = 0;       // the code the line names, 13 for a Dorvane
+  std::string firmware;      // the version part of the line: "1.61"
 };
 
 struct DeviceList {
