@@ -3,6 +3,7 @@
 # check what its main adds.
 dorvane_test(cli_tests SOURCES
   command_table_test.cpp
+  confirmation_test.cpp
   log_command_test.cpp
   meter_faults_test.cpp
   monitor_test.cpp
