@@ -98,3 +98,18 @@ TEST_F(CliFixture, OnlyOneMeterNeedsNoId) {
 
 }  // namespace
 }  // namespace cli::testing
+
+namespace cli::testing {
+namespace {
+
+TEST_F(CliFixture, ProgressShowsOnATerminalOnlyAndNeverOnStandardOutput) {
+  const auto piped = Run({"read", "--id", "0x1A2B"});
+  terminal = true;
+  const auto shown = Run({"read", "--id", "0x1A2B"});
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(shown.err, "Reading the meter 0x00001A2B... done\n");
+  EXPECT_EQ(shown.out, piped.out);
+}
+
+}  // namespace
+}  // namespace cli::testing
