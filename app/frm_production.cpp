@@ -2,12 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +15,7 @@
 #include "app/second_screen.h"
 #include "app/session.h"
 #include "config/message_keys.h"
+#include "meter/gestion_date.h"
 
 namespace app {
 namespace {
@@ -107,8 +106,9 @@ void frmProduction::ShowModal(Session& session, QWidget* owner) {
 report::ReportContent frmProduction::Content() const {
   const MainScreen& m = *session_.mainScreen;
   report::ReportContent c;
-  const auto now = QDateTime::fromSecsSinceEpoch(session_.clock().wallTime());
-  c.now = S(QLocale().toString(now, QLocale::ShortFormat));
+  // The date and time as every date of the program shows: the user's short
+  // date and the time with its seconds.
+  c.now = meter::TexteDateHeure(meter::SecondesDepuis1970(meter::Maintenant(session_.clock())));
   c.orderCaption = S(LabelNumeroCommande->text());
   c.order = S(Commande->text());
   c.comments = S(Commentaires->toPlainText());
@@ -139,7 +139,7 @@ void frmProduction::PrintReport_Click() {
   platform::FileDialog dialog;
   dialog.filter = "Log Files (*.LOG)|*.LOG";
   dialog.startFolder = folder.string();
-  dialog.defaultName = proposed.string();
+  dialog.defaultName = proposed.filename().string();
   const auto chosen = session_.prompter().saveFile(dialog);
   if (!chosen || chosen->empty()) return;
   const auto block = report::EncodeReport(report::BuildReportLines(Content()));

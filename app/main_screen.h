@@ -190,8 +190,9 @@ class MainScreen : public QMainWindow {
   void ConnectValidation();
   void FillConversionTables();
   // Pieces of LectureParams.
-  void LitReglages();
+  void LitSeuils();
   void LitCalibration();
+  void LitReglages();
   void LitSortieEtVersion();
   void LitUnitesEtDates();
   void AfficheGraphe();

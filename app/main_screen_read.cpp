@@ -66,8 +66,9 @@ void MainScreen::LectureParams() {
   // must not take the program's selections for a technician's choice (which
   // would replace the meter's flow unit by the valve's).
   FlagScope loading(state.OnLoad, true);
-  LitReglages();
+  LitSeuils();
   LitCalibration();
+  LitReglages();
   LitSortieEtVersion();
   LitUnitesEtDates();
   // From here on a failing step is skipped.
@@ -81,8 +82,8 @@ void MainScreen::LectureParams() {
   }
 }
 
-// Steps 2 to 6 and 10 to 17: cut-offs, bands, filter and output settings.
-void MainScreen::LitReglages() {
+// Steps 2 to 6: cut-offs, minimum frequency, segment gains, thresholds, filter.
+void MainScreen::LitSeuils() {
   const auto& block = session_.params();
   SetText(CoupureTresBasse, Whole(block.LitOctetParams(pm::kVeryLowCutOff)));
   SetText(CoupureBasse, Whole(block.LitOctetParams(pm::kLowCutOff)));
@@ -92,9 +93,19 @@ void MainScreen::LitReglages() {
   for (int i = 0; i < 4; ++i) SetText(Text1[i], PatternText(block.LitFloatParams(gains[i]), 2));
   for (std::size_t i = 0; i < 5; ++i) {
     SeuilsEcartType[i] = static_cast<float>(block.LitFloatParams(pm::kStdDevThresholds[i]));
-    SeuilsImpulsions[i] = block.LitOctetParams(pm::kPulseNumbers[i]);
   }
   FiltreIIR = static_cast<std::int16_t>(meter::ZeroOutside(block.LitMotParams(pm::kIirFilter), 0, meter::kIirFilterMax));
+}
+
+// Steps 10 to 17: pulse numbers, serial number, output settings, then the
+// boxes of the Parameters frame. Each box checks its value as it is filled
+// and the message line keeps the last check, so the low-pass factor comes last.
+void MainScreen::LitReglages() {
+  const auto& block = session_.params();
+  for (std::size_t i = 0; i < 5; ++i) SeuilsImpulsions[i] = block.LitOctetParams(pm::kPulseNumbers[i]);
+  const QString serial = QString::number(block.LitLongParams(pm::kSerialNumber));
+  SetText(NumeroSerie, serial);
+  SetText(ValeurNumeroSerie, serial);
   DeltaSortieMax = meter::M_Vers_Ma(meter::ZeroOutside(block.LitMotParams(pm::kMaxOutputDelta), 0,
                                                        meter::kMaxOutputDeltaMax), 0);
   SortieDefaut = meter::M_Vers_Ma(std::min(block.LitMotParams(pm::kDefaultOutput), meter::kDefaultOutputMax), 1);
@@ -133,12 +144,9 @@ void MainScreen::LitCalibration() {
   }
 }
 
-// Steps 11, 18 and 19: serial number, output configuration, firmware version.
+// Steps 18 and 19: output configuration, firmware version.
 void MainScreen::LitSortieEtVersion() {
   const auto& block = session_.params();
-  const QString serial = QString::number(block.LitLongParams(pm::kSerialNumber));
-  SetText(NumeroSerie, serial);
-  SetText(ValeurNumeroSerie, serial);
   ConfigSortie = static_cast<std::int16_t>(block.LitMotParams(pm::kOutputConfig));
   CheckOutput->setChecked((ConfigSortie & pm::kOutputConfigCurrentBit) == 0);
   SetText(Version, QString::fromStdString(meter::VersionTexte(block)));

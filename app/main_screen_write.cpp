@@ -169,7 +169,8 @@ bool MainScreen::EcritureParamsCalibration(bool Override) {
     return unit >= 0 && unit < ComboCoef->count() ? NumberOr0(ComboCoef->itemText(unit)) : 0.0;
   };
   const std::optional<std::int32_t> factor =
-      meter::PulseOutputFactor(Number(VolumeWeight), coefficient(), CalibrationMin, CalibrationMax);
+      meter::PulseOutputFactor(Number(VolumeWeight), coefficient(), CalibrationMin, CalibrationMax,
+                               meter::FactorPrecision::Double);
   std::vector<double> points;
   for (QLineEdit* box : ValeurCalibration) {
     points.push_back(meter::Units2Pts(static_cast<float>(Number(box)), CalibrationMax, CalibrationMin));

@@ -43,7 +43,9 @@ platform::Answer FromQt(int button) {
   }
 }
 
-std::optional<std::string> Chosen(const QString& path) {
+std::optional<std::string> Chosen(const QFileDialog& box, int result) {
+  if (result != QDialog::Accepted) return std::nullopt;
+  const QString path = box.selectedFiles().value(0);
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }
@@ -78,13 +80,19 @@ platform::Answer QtPrompter::show(const platform::Message& message) {
 }
 
 std::optional<std::string> QtPrompter::openFile(const platform::FileDialog& dialog) {
-  return Chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(dialog.caption),
-                                             StartPath(dialog), QString::fromStdString(QtFileFilter(dialog.filter))));
+  QFileDialog box(QApplication::activeWindow(), QString::fromStdString(dialog.caption), StartPath(dialog),
+                  QString::fromStdString(QtFileFilter(dialog.filter)));
+  box.setFileMode(QFileDialog::ExistingFile);
+  return Chosen(box, Run(box));
 }
 
 std::optional<std::string> QtPrompter::saveFile(const platform::FileDialog& dialog) {
-  return Chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString::fromStdString(dialog.caption),
-                                             StartPath(dialog), QString::fromStdString(QtFileFilter(dialog.filter))));
+  QFileDialog box(QApplication::activeWindow(), QString::fromStdString(dialog.caption), StartPath(dialog),
+                  QString::fromStdString(QtFileFilter(dialog.filter)));
+  box.setAcceptMode(QFileDialog::AcceptSave);
+  return Chosen(box, Run(box));
 }
+
+int QtPrompter::Run(QFileDialog& box) { return box.exec(); }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 // when they open.
 #include "platform/prompter.h"
 
+class QFileDialog;
+
 namespace app {
 
 class QtPrompter : public platform::Prompter {
@@ -10,6 +12,11 @@ class QtPrompter : public platform::Prompter {
   platform::Answer show(const platform::Message& message) override;
   std::optional<std::string> openFile(const platform::FileDialog& dialog) override;
   std::optional<std::string> saveFile(const platform::FileDialog& dialog) override;
+
+ protected:
+  // Runs a file dialog as built from a request and gives its result
+  // (QDialog::Accepted or Rejected). Tests look at the dialog here.
+  virtual int Run(QFileDialog& box);
 };
 
 // "Hex files (*.hex)|*.hex|All (*.*)|*.*" as Qt writes it: "Hex files

@@ -207,9 +207,9 @@ void SecondScreen::LitSorties() {
     points = LitPointsSortie(session_.meter());
     const auto current = meter::OutputCurrent(points);
     Text1[8]->setText(current ? PatternText(*current, 2) : QString("0"));
-    const double flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
-                                              block.LitFloatParams(meter::pm::kFlowAt20mA), points);
-    Flow->setText(PatternText(flow, 2));
+    const auto flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
+                                            block.LitFloatParams(meter::pm::kFlowAt20mA), points);
+    Flow->setText(flow ? PatternText(*flow, 2) : QString("0"));
   } catch (const std::exception&) {
   }
   try {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "app/main_screen.h"
 #include "app/number_text.h"
@@ -72,12 +73,15 @@ SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
   plan.v161 = s.VersionNumerique >= meter::version::k161;
   const double cmin = NumberOr0(main_.MinCalibration->text());
   const double cmax = NumberOr0(main_.MaxCalibration->text());
+  // The meter unit as the write stores it (EcritureParams takes it from the
+  // maintenance screen's list), not as the last read left it.
+  const int meterUnit = std::max(main_.ComboUnites->currentIndex(), 0);
   plan.sorties = plan.v161 ? Numeric(LocalCoef) && Numeric(ZeroAdjustOffset) && Numeric(MaxCalibration) &&
                                  Numeric(MinCalibration)
                            : Numeric(ZeroAdjustOffset);
   if (plan.v161 && plan.sorties) {
-    const double q4 = meter::ConvertirDebit(NumberOr0(MinCalibration->text()), s.Code_Unite_Second, s.Code_Unite);
-    const double q20 = meter::ConvertirDebit(NumberOr0(MaxCalibration->text()), s.Code_Unite_Second, s.Code_Unite);
+    const double q4 = meter::ConvertirDebit(NumberOr0(MinCalibration->text()), s.Code_Unite_Second, meterUnit);
+    const double q20 = meter::ConvertirDebit(NumberOr0(MaxCalibration->text()), s.Code_Unite_Second, meterUnit);
     plan.gain = meter::DonneGain(q4, q20, cmin, cmax);
     plan.offset = meter::RoundHalfEven(meter::DonneOffset(q4, q20, cmin, cmax));
     if (!meter::FitsWord(plan.offset)) {
@@ -86,7 +90,6 @@ SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
     }
   }
   const int user = ComboUnites->currentIndex();
-  const int meterUnit = main_.ComboUnites->currentIndex();
   const double weight = meter::ConvertirVolume(NumberOr0(VolumeWeight->text()), user, meterUnit);
   const auto factor = meter::PulseOutputFactor(weight, CoefTemps(meterUnit), cmin, cmax);
   if (!factor) {

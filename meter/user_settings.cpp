@@ -19,10 +19,12 @@ double DonneOffset(double Q4, double Q20, double CMin, double CMax) {
   return CMax - DonneGain(Q4, Q20, CMin, CMax) * Q20;
 }
 
-std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, double Min, double Max) {
+std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, double Min, double Max,
+                                              FactorPrecision held) {
   if (Max - Min == 0) return 0;
-  const float factor = static_cast<float>(1000 / (Max - Min) * weight * timeCoef);
-  const double rounded = RoundHalfEven(static_cast<double>(factor));
+  double factor = 1000 / (Max - Min) * weight * timeCoef;
+  if (held == FactorPrecision::Single) factor = static_cast<double>(static_cast<float>(factor));
+  const double rounded = RoundHalfEven(factor);
   constexpr double kLow = std::numeric_limits<std::int32_t>::min();
   constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
   if (!std::isfinite(rounded) || rounded < kLow || rounded > kHigh) return std::nullopt;
@@ -52,9 +54,10 @@ std::optional<double> OutputCurrent(int points) {
   return 16.0 / 1000 * points + 4;
 }
 
-double FlowFromOutput(double flowAt4mA, double flowAt20mA, int points) {
+std::optional<double> FlowFromOutput(double flowAt4mA, double flowAt20mA, int points) {
   const double flow = (flowAt20mA - flowAt4mA) / 1000 * points;
-  return flow < 0 ? 0 : flow;
+  if (flow < 0) return std::nullopt;
+  return flow;
 }
 
 std::optional<double> VolumeFromTotaliser(double calibrationMin, double calibrationMax, double totaliser,

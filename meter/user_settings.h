@@ -23,12 +23,17 @@ inline constexpr int kStandardDeviation = 40;
 double DonneGain(double Q4, double Q20, double CMin, double CMax);
 double DonneOffset(double Q4, double Q20, double CMin, double CMax);
 
+// How the pulse-output factor is held before its rounding to a whole number:
+// the user screen holds it in single precision, the calibration writer keeps
+// the exact product. They differ above 2^24.
+enum class FactorPrecision { Single, Double };
+
 // The long stored at the pulse-output factor for a pulse weight `weight` in
 // the meter unit's volume unit, with the time coefficient `timeCoef` of the
 // meter unit and the calibration range Min..Max. 0 for a range of no width.
-// Computed in single precision and rounded halves to even, as the meter
-// expects. Nothing when the factor does not fit the long.
-std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, double Min, double Max);
+// Rounded halves to even. Nothing when the factor does not fit the long.
+std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, double Min, double Max,
+                                              FactorPrecision held = FactorPrecision::Single);
 
 // Whether a whole number fits a parameter word: as a signed or as an
 // unsigned 16-bit value.
@@ -44,9 +49,9 @@ int OutputPoints(std::uint8_t high, std::uint8_t low);
 int LitPointsSortie(Dorvane& meter);
 // The output current in mA for output points; nothing for 0 (output off).
 std::optional<double> OutputCurrent(int points);
-// The flow shown for output points between the flows at 4 mA and 20 mA; a
-// negative flow shows as 0.
-double FlowFromOutput(double flowAt4mA, double flowAt20mA, int points);
+// The flow for output points between the flows at 4 mA and 20 mA; nothing
+// for a negative flow, which the screen shows as "0".
+std::optional<double> FlowFromOutput(double flowAt4mA, double flowAt20mA, int points);
 // The totalised volume in the meter unit's volume unit; nothing when the time
 // coefficient is 0.
 std::optional<double> VolumeFromTotaliser(double calibrationMin, double calibrationMax, double totaliser,

@@ -21,7 +21,7 @@ struct FileDialog {
   std::string caption;
   std::string filter;         // "Hex files (*.hex)|*.hex" style, one pair per entry
   std::string startFolder;
-  std::string defaultName;
+  std::string defaultName;    // a bare file name, proposed in startFolder
 };
 
 class Prompter {

@@ -1,19 +1,24 @@
 // The valve and size calibration dialog and the production report window,
 // over the user screen and a simulated Dorvane.
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "app/frm_calibration.h"
 #include "app/frm_production.h"
 #include "app/main_screen.h"
+#include "app/qt_prompter.h"
 #include "config/message_keys.h"
+#include "meter/gestion_date.h"
 #include "sim/dorvane_block.h"
 #include "tests/app/user_screen_fixture.h"
 
@@ -148,7 +153,8 @@ TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
   t.prompter.paths = {target.string(), target.string()};
   window.PrintReport_Click();
   ASSERT_FALSE(t.prompter.dialogs.empty());
-  EXPECT_EQ(t.prompter.dialogs.back().defaultName, target.string());
+  EXPECT_EQ(t.prompter.dialogs.back().startFolder, t.data.path().string());
+  EXPECT_EQ(t.prompter.dialogs.back().defaultName, "A-77.log");
   EXPECT_EQ(t.prompter.dialogs.back().filter, "Log Files (*.LOG)|*.LOG");
   const std::string first = ReadAll(target);
   EXPECT_EQ(first.substr(0, 47), " \r\n------------------------------------------\r\n");
@@ -166,6 +172,70 @@ TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
   const std::string both = ReadAll(target);
   EXPECT_EQ(both.substr(0, first.size()), first);
   EXPECT_EQ(both.size(), 2 * first.size());
+}
+
+// The Qt prompter with its file dialog answered "Save" as it opened, on
+// whatever it proposed, and looked at first.
+class SaveAsProposed : public app::QtPrompter {
+ public:
+  QString folder;         // where the dialog opened
+  QStringList proposed;   // the file it would save, as it stands in the dialog
+
+ protected:
+  int Run(QFileDialog& box) override {
+    folder = box.directory().absolutePath();
+    proposed = box.selectedFiles();
+    return QDialog::Accepted;
+  }
+};
+
+TEST(ProductionReportWindow, TheSaveDialogOpensInTheProgramFolderWithTheProposedName) {
+  UserScreenTest t;
+  t.User();
+  app::frmProduction window(t.session, &t.Screen());
+  window.Commande->setText("A-77");
+  window.PrintReport_Click();  // the scripted prompter cancels, and keeps the request
+  ASSERT_FALSE(t.prompter.dialogs.empty());
+  const QString programFolder = QString::fromStdString(std::filesystem::canonical(t.data.path()).string());
+
+  SaveAsProposed qt;
+  const auto chosen = qt.saveFile(t.prompter.dialogs.back());
+  EXPECT_EQ(qt.folder, programFolder);
+  ASSERT_EQ(qt.proposed.size(), 1);
+  EXPECT_EQ(QFileInfo(qt.proposed[0]).fileName(), "A-77.log");
+  EXPECT_EQ(QFileInfo(qt.proposed[0]).absolutePath(), programFolder);
+
+  // "Save" on the proposal puts the log in the program folder.
+  ASSERT_TRUE(chosen);
+  t.prompter.paths = {*chosen};
+  window.PrintReport_Click();
+  EXPECT_TRUE(std::filesystem::exists(t.data.path() / "A-77.log"));
+}
+
+TEST(ProductionReportWindow, TheDateLineShowsTheDateAndTheTimeWithSeconds) {
+  UserScreenTest t;
+  t.User();
+  const meter::DateHeure moment{2026, 3, 5, 14, 7, 9};
+  std::tm local{};
+  local.tm_year = moment.year - 1900;
+  local.tm_mon = moment.month - 1;
+  local.tm_mday = moment.day;
+  local.tm_hour = moment.hour;
+  local.tm_min = moment.minute;
+  local.tm_sec = moment.second;
+  local.tm_isdst = -1;
+  t.clock.setWallTime(std::mktime(&local));
+  app::frmProduction window(t.session, &t.Screen());
+  const auto target = t.data.path() / "dated.log";
+  t.prompter.paths = {target.string()};
+  window.PrintReport_Click();
+  std::istringstream lines(ReadAll(target));
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(lines, line);
+  // The display text of every date the program shows: the user's short date
+  // and the time as HH:mm:ss.
+  EXPECT_EQ(line, meter::TexteDateHeure(meter::SecondesDepuis1970(moment)) + "\r");
+  EXPECT_NE(line.find(" 14:07:09"), std::string::npos) << line;
 }
 
 TEST(ProductionReportWindow, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {
@@ -189,7 +259,7 @@ TEST(ProductionReportWindow, CancelledDialogWritesNothing) {
   t.User();
   app::frmProduction window(t.session, &t.Screen());
   window.PrintReport_Click();
-  EXPECT_EQ(t.prompter.dialogs.back().defaultName, (t.data.path() / "report.log").string());
+  EXPECT_EQ(t.prompter.dialogs.back().defaultName, "report.log");
   EXPECT_FALSE(std::filesystem::exists(t.data.path() / "report.log"));
 }
 

@@ -83,6 +83,24 @@ TEST_F(MaintenanceMeter, ReadingFillsTheFieldsWithTheReadRules) {
   EXPECT_EQ(s.TChart1->series(1)->at(1), QPointF(s.ValeurHz[2]->text().toDouble(), 57));
 }
 
+// Each box checks its value as the read fills it, and the message line keeps
+// the last check: the low-pass factor is the last box the read fills.
+TEST_F(MaintenanceMeter, AfterAReadTheMessageLineShowsTheCheckOfTheLowPassFactor) {
+  struct Case {
+    float lowPass, highPointHz;
+    const char* message;
+  };
+  for (const Case c : {Case{2000, 270, "Value Must be between  0  and  1000"}, Case{2, 2500, ""}}) {
+    Store([&c](meter::ParameterBlock& b) {
+      b.EcritFloatParams(pm::kLowPassFactor, c.lowPass);
+      b.EcritFloatParams(pm::kCalibrationFrequency[2], c.highPointHz);
+    });
+    s.Lire_Click();
+    EXPECT_EQ(s.Message->text(), c.message) << c.lowPass << " " << c.highPointHz;
+    EXPECT_EQ(s.Text1[21]->toolTip(), c.message) << c.lowPass;
+  }
+}
+
 TEST_F(MaintenanceMeter, TheVersionFollowsTheMinorBytesDigits) {
   s.Lire_Click();
   struct Case {
@@ -362,6 +380,18 @@ TEST_F(MaintenanceMeter, WriteCalibrationWithoutTheOverrideKeepsTheMetersPoints)
   EXPECT_EQ(stored.LitOctetParams(pm::kMeterUnit), 2);
   EXPECT_EQ(stored.LitChaineParams(pm::kTableComment, pm::kTableCommentLength), "Globe valve DN25, Kvs 10");
   EXPECT_EQ(s.ComboEquipementsEU->currentIndex(), 1);  // restored by the read that follows
+}
+
+// Only the user screen holds the factor in single precision; the calibration
+// writer rounds the exact product, which a single cannot hold above 2^24.
+TEST_F(MaintenanceMeter, TheCalibrationWriterRoundsTheExactPulseOutputFactor) {
+  s.Lire_Click();
+  s.SelectEntry(s.ComboUnites, 2);  // l/s: a time coefficient of 1
+  s.MinCalibration->setText("0");
+  s.MaxCalibration->setText("1000");
+  s.VolumeWeight->setText("16777217");
+  ASSERT_TRUE(s.EcritureParamsCalibration(false));
+  EXPECT_EQ(Stored().LitLongParams(pm::kPulseFactor), 16777217);
 }
 
 TEST_F(MaintenanceMeter, WriteCalibrationAfterAFailedReadSendsNothing) {

@@ -8,7 +8,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "config/message_keys.h"
+#include "meter/units.h"
 #include "sim/dorvane_block.h"
 #include "tests/app/user_screen_fixture.h"
 
@@ -109,6 +112,28 @@ TEST(UserScreen, OutputScaleFromTheFlowsAt4And20mA) {
     EXPECT_FLOAT_EQ(blk::singleAt(e, blk::kScaleGain), c.gain) << c.q4 << ".." << c.q20;
     EXPECT_EQ(blk::wordAt(e, blk::kScaleOffset), c.offset) << c.q4 << ".." << c.q20;
   }
+}
+
+// The write first stores the maintenance screen's unit list as the meter
+// unit; the scale takes the flows in that unit, however the list changed
+// since the last read (a valve type, "Update Tables", maintenance mode).
+TEST(UserScreen, TheOutputScaleTakesTheFlowsInTheMeterUnitBeingWritten) {
+  UserScreenTest t;
+  // Read with USgal/min as meter and customer unit; range 0 to 1000.
+  t.ChangeEeprom([](sim::Bytes& e) { blk::putSingle(e, blk::kRangeMax, 1000); });
+  auto& user = t.User();
+  ASSERT_EQ(t.session.state.Code_Unite, 0);
+  user.MinCalibration->setText("100");
+  user.MaxCalibration->setText("600");
+  t.Screen().ComboUnites->setCurrentIndex(2);  // l/s
+  Write(t);
+  const auto e = t.Eeprom();
+  ASSERT_EQ(e[blk::kFlowUnit], 2);
+  const double q4 = meter::ConvertirDebit(100, 0, 2);
+  const double q20 = meter::ConvertirDebit(600, 0, 2);
+  const double gain = 1000 / (q20 - q4);
+  EXPECT_FLOAT_EQ(blk::singleAt(e, blk::kScaleGain), static_cast<float>(gain));
+  EXPECT_EQ(blk::wordAt(e, blk::kScaleOffset), std::lround(1000 - gain * q20));
 }
 
 TEST(UserScreen, PulseWeightBecomesThePulseOutputFactorAndBack) {
@@ -214,6 +239,17 @@ TEST(UserScreen, AReadTimeOutStopsTheDynamicReading) {
   ASSERT_FALSE(t.prompter.shown.empty());
   EXPECT_EQ(t.prompter.shown.back().text, "Missing Dorvane");
   EXPECT_EQ(t.prompter.shown.back().icon, platform::Icon::Warning);
+}
+
+TEST(UserScreen, AFlowAt20mABelowTheFlowAt4mAShowsAFlowOf0) {
+  UserScreenTest t;
+  t.ChangeEeprom([](sim::Bytes& e) {
+    blk::putSingle(e, blk::kFlowAt4mA, 80);
+    blk::putSingle(e, blk::kFlowAt20mA, 5);
+  });
+  auto& user = t.User();
+  ASSERT_GT(user.Text1[8]->text().toDouble(), 4);  // the output is on and above 4 mA
+  EXPECT_EQ(user.Flow->text(), "0");
 }
 
 TEST(UserScreen, LiveValuesAndIdentityAfterTheStart) {

@@ -35,6 +35,9 @@ TEST(PulseOutput, FactorAndWeightAreEachOthersInverse) {
   EXPECT_EQ(PulseOutputFactor(2.5, 1, 0, 1000), 2);  // halves to the even neighbour
   EXPECT_FALSE(PulseOutputFactor(1e9, 60, 0, 1).has_value());  // beyond the long
   EXPECT_EQ(PulseOutputFactor(-1, 60, 0, 100), -600);
+  // Above 2^24 a single holds only even numbers.
+  EXPECT_EQ(PulseOutputFactor(16777217, 1, 0, 1000), 16777216);
+  EXPECT_EQ(PulseOutputFactor(16777217, 1, 0, 1000, FactorPrecision::Double), 16777217);
   EXPECT_DOUBLE_EQ(*PulseWeightFromFactor(600, 60, 0, 100), 1);
   EXPECT_FALSE(PulseWeightFromFactor(600, 0, 0, 100).has_value());
 }
@@ -54,9 +57,9 @@ TEST(LiveFigures, CurrentFlowAndVolumeFromRawValues) {
   EXPECT_DOUBLE_EQ(*OutputCurrent(1000), 20);
   EXPECT_NEAR(*OutputCurrent(-10), 3.84, 1e-12);
 
-  EXPECT_DOUBLE_EQ(FlowFromOutput(0, 200, 500), 100);
-  EXPECT_DOUBLE_EQ(FlowFromOutput(200, 100, 500), 0);  // 20 mA flow below the 4 mA flow
-  EXPECT_DOUBLE_EQ(FlowFromOutput(0, 200, -10), 0);
+  EXPECT_DOUBLE_EQ(*FlowFromOutput(0, 200, 500), 100);
+  EXPECT_FALSE(FlowFromOutput(200, 100, 500).has_value());  // 20 mA flow below the 4 mA flow
+  EXPECT_FALSE(FlowFromOutput(0, 200, -10).has_value());
 
   EXPECT_DOUBLE_EQ(*VolumeFromTotaliser(0, 100, 3600, 60), 6);
   EXPECT_FALSE(VolumeFromTotaliser(0, 100, 3600, 0).has_value());
