@@ -37,8 +37,10 @@ LiveValues ReadLiveValues(meter::Dorvane& meter, meter::ParameterBlock& block, c
 
   const int points = meter::LitPointsSortie(meter);
   values.outputMa = meter::OutputCurrent(points).value_or(0);
+  // A negative flow shows as 0, as on the user screen.
   values.flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
-                                      block.LitFloatParams(meter::pm::kFlowAt20mA), points);
+                                      block.LitFloatParams(meter::pm::kFlowAt20mA), points)
+                    .value_or(0);
   const int meterUnit = block.LitOctetParams(meter::pm::kMeterUnit);
   const int customerUnit = block.LitOctetParams(meter::pm::kCustomerUnit);
   values.flowUnit = ListWord(config, config::lists::kUnitesSortie, meterUnit);
