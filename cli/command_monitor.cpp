@@ -37,13 +37,13 @@ std::string TextLine(const std::string& time, const LiveValues& values) {
          (values.volume ? Fixed(*values.volume, 2) + ' ' + values.volumeUnit : "-");
 }
 
-// Waits one interval, in short slices so that Ctrl-C ends the wait soon.
-void Wait(Environment& environment, std::chrono::milliseconds interval) {
-  while (interval.count() > 0 && !environment.interrupted()) {
-    const auto slice = std::min(interval, kWaitSlice);
-    environment.clock.pause(slice);
-    interval -= slice;
-  }
+// Waits until `due` on the monotonic clock, in short slices so that Ctrl-C
+// ends the wait soon. Samples are due at whole intervals from the first, so
+// the time a sample takes does not make the series drift.
+void WaitUntil(Environment& environment, std::chrono::milliseconds due) {
+  for (auto now = environment.clock.monotonic(); now < due && !environment.interrupted();
+       now = environment.clock.monotonic())
+    environment.clock.pause(std::min(due - now, kWaitSlice));
 }
 
 class CsvOutput {
@@ -85,8 +85,9 @@ Outcome RunMonitor(const Request& request, Context& context) {
 
   environment.watchInterrupts(true);
   Outcome outcome = Done();
+  const auto start = environment.clock.monotonic();
   for (long taken = 0; !request.count || taken < *request.count; ++taken) {
-    if (taken > 0) Wait(environment, interval);
+    if (taken > 0) WaitUntil(environment, start + taken * interval);
     if (environment.interrupted()) break;
     const std::string time = meter::UtcTimestamp(environment.clock.wallTime());
     const auto values = ReadLiveValues(link.dorvane(), link.block(), context.config);
