@@ -10,7 +10,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "meter/firmware_version.h"
 #include "meter/operations_log_json.h"
+#include "meter/parameter_block.h"
+#include "meter/parameter_map.h"
 
 namespace meter {
 
@@ -68,6 +71,21 @@ std::string UtcTimestamp(std::time_t moment) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
+}
+
+OperationEntry BeginEntry(const char* program, const char* operation, std::uint32_t uniqueId,
+                          const ParameterBlock* read, std::time_t now) {
+  OperationEntry entry;
+  entry.time = UtcTimestamp(now);
+  entry.program = program;
+  entry.operation = operation;
+  entry.uniqueId = uniqueId;
+  if (read) {
+    entry.serialNumber = read->LitLongParams(pm::kSerialNumber);
+    entry.firmwareBefore = VersionTexte(*read);
+    entry.firmwareAfter = entry.firmwareBefore;
+  }
+  return entry;
 }
 
 std::filesystem::path DefaultOperationsLogPath() {

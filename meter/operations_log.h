@@ -26,6 +26,14 @@ inline constexpr const char* kUpdate = "update";
 inline constexpr const char* kRecover = "recover";
 }  // namespace operation
 
+// The programs that write it.
+namespace program {
+inline constexpr const char* kDorvane = "dorvane";
+inline constexpr const char* kDorvaneCli = "dorvane-cli";
+}  // namespace program
+
+class ParameterBlock;
+
 struct SettingChange {
   std::string name;
   std::string before;  // as the settings table shows the value, with its unit
@@ -48,6 +56,13 @@ struct OperationEntry {
 
 // The log's time text for a moment: "2026-12-16T16:20:28Z".
 std::string UtcTimestamp(std::time_t moment);
+
+// An entry begun for an operation on meter `uniqueId` at `now`, not yet done:
+// the serial number and the firmware version (before, and after until the
+// operation says otherwise) from `read`, the block as read before the change,
+// or left empty when there is none.
+OperationEntry BeginEntry(const char* program, const char* operation, std::uint32_t uniqueId,
+                          const ParameterBlock* read, std::time_t now);
 
 // $XDG_STATE_HOME/dorvane/operations.jsonl, with ~/.local/state when the
 // variable is unset, empty or not an absolute path (as the XDG rules say).

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "meter/parameter_block.h"
+#include "meter/parameter_map.h"
 #include "platform/testing/scratch_folder.h"
 
 namespace {
@@ -126,6 +128,23 @@ TEST(OperationsLogPath, FollowsXdgStateHomeOnlyWhenItIsAnAbsolutePath) {
   unsetenv("XDG_STATE_HOME");
   EXPECT_EQ(meter::DefaultOperationsLogPath(), "/home/tech/.local/state/dorvane/operations.jsonl");
   setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(OperationsLogEntry, BegunFromTheBlockAsReadBeforeTheChange) {
+  meter::ParameterBlock block;
+  block.ParamsLus[meter::pm::kVersionMajor] = 1;
+  block.ParamsLus[meter::pm::kVersionMinor] = 0x52;
+  block.ParamsLus[meter::pm::kSerialNumber] = 0xFE;  // -2, little-endian
+  for (int i = 1; i < 4; ++i) block.ParamsLus[meter::pm::kSerialNumber + i] = 0xFF;
+  const auto entry = meter::BeginEntry(meter::program::kDorvaneCli, meter::operation::kUpdate, 0x1A2B, &block,
+                                       1797438000);
+  EXPECT_EQ(entry.time, "2026-12-16T16:20:00Z");
+  EXPECT_EQ(entry.serialNumber, -2);
+  EXPECT_EQ(entry.firmwareBefore, "1.52");
+  EXPECT_FALSE(entry.done);
+  const auto unread = meter::BeginEntry(meter::program::kDorvane, meter::operation::kRecover, 7, nullptr, 0);
+  EXPECT_FALSE(unread.serialNumber);
+  EXPECT_EQ(unread.firmwareBefore, "");
 }
 
 TEST(OperationsLogTime, IsUtcInIso8601) { EXPECT_EQ(meter::UtcTimestamp(1797438000), "2026-12-16T16:20:00Z"); }
