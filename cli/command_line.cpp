@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 
-#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -46,7 +45,7 @@ constexpr Names kCommands[] = {
 
 // The options a command takes, bound to `request` and `idText`.
 void AddOptions(CLI::App& sub, Command command, Request& request, std::string& idText) {
-  auto* id = sub.add_option("--id", idText, "the meter's unique id (decimal or 0x hex)");
+  auto* id = sub.add_option("--id", idText, "the meter's unique id (decimal or 0x hex)")->type_name("ID");
   if (command == Command::Recover) id->required();
   switch (command) {
     case Command::List:
@@ -81,10 +80,13 @@ void AddOptions(CLI::App& sub, Command command, Request& request, std::string& i
     sub.add_flag("--restore", request.restoreBackup, "restore the meter's newest backup afterwards");
   if (command == Command::Monitor) {
     sub.add_option("--interval", request.intervalSeconds, "seconds between samples (default 1)")
+        ->type_name("SECONDS")
         ->check(CLI::Range(0.1, 86400.0));
     sub.add_option("--count", request.count, "samples to take (default: until Ctrl-C)")
+        ->type_name("N")
         ->check(CLI::Range(1L, 1000000000L));
-    sub.add_option("--csv", request.csv, "also write the samples to this CSV file (- for standard output)");
+    sub.add_option("--csv", request.csv, "also write the samples to this CSV file (- for standard output)")
+        ->type_name("FILE");
   }
 }
 

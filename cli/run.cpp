@@ -34,7 +34,8 @@ int Run(const std::vector<std::string>& arguments, Environment& environment) {
       Context context{environment, config, link};
       outcome = Dispatch(*parsed.request, context);
     } catch (const std::exception& error) {
-      outcome = Fail(Result::MeterStopped, std::string("stopped by an error: ") + error.what());
+      outcome = Fail(Result::MeterStopped, std::string("stopped by an error: ") + error.what() +
+                                                 "; nothing more was sent to the meter");
     }
   } else if (!parsed.help.empty()) {
     console.out << parsed.help;
