@@ -18,6 +18,15 @@ std::string ProductTypeName(int code);
 // The list line for a version reply: "Dorvane (13) 1.61".
 std::string VersionLine(const std::vector<std::uint8_t>& reply);
 
+// The parts of a version reply that the line shows: the product-type code,
+// and the version as "1.61".
+int ProductTypeOf(const std::vector<std::uint8_t>& reply);
+std::string FirmwareText(const std::vector<std::uint8_t>& reply);
+
+// Asks the device `uniqueId` for its version, without any message: the reply,
+// all zeros after a time-out.
+std::vector<std::uint8_t> ProbeVersion(Multiusb& usb, std::int32_t uniqueId);
+
 // Asks the device `uniqueId` for its version, without any message, and gives
 // its list line. After a time-out (TimeOut set) the line is that of an
 // all-zero reply, which the caller does not list.
