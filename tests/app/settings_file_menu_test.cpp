@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/main_screen.h"
 #include "config/message_keys.h"
 #include "meter/parameter_map.h"
+#include "meter/settings_file.h"
 #include "meter/settings_table.h"
 #include "sim/fault.h"
 #include "tests/app/user_screen_fixture.h"
@@ -87,6 +89,39 @@ TEST_F(SettingsFileMenu, LoadWritesNothingWhenTheUserSaysNo) {
   EXPECT_EQ(prompter.tables.size(), 1u);
   EXPECT_EQ(Eeprom(), eeprom);
   EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(SettingsFileMenu, AFileOfAnotherFirmwareGetsTheMetersDefaultsAndTheMeterKeepsItsSerialNumber) {
+  User();
+  const auto file = File("old.json");
+  prompter.paths = {file.string()};
+  Trigger("mnuSaveSettings");
+  // The same settings as saved from a 1.44 meter with another serial number.
+  auto snapshot = meter::ReadSettingsFile(file).snapshot;
+  ASSERT_TRUE(snapshot);
+  snapshot->block[pm::kVersionMinor] = 0x44;  // the version bytes are read as hex digits
+  auto old = meter::BlockOf(snapshot->block);
+  old.EcritLongParams(pm::kSerialNumber, 777);
+  old.ParamsLus = old.ParamsAEcrire;
+  snapshot->block = old.ParamsLus;
+  ASSERT_EQ(meter::WriteSettingsFile(file, *snapshot), "");
+  const auto serial = meter::BlockOf(snapshot->block).LitLongParams(pm::kSerialNumber);
+  ASSERT_EQ(serial, 777);
+
+  prompter.paths = {file.string()};
+  prompter.answers = {platform::Answer::Yes};
+  Trigger("mnuLoadSettings");
+  ASSERT_EQ(prompter.tables.size(), 1u) << ::testing::PrintToString(Shown());
+  const auto& text = prompter.tables[0].text;
+  EXPECT_NE(text.find("The file comes from firmware 1.44 and the meter runs 1.61"), std::string::npos) << text;
+  EXPECT_NE(text.find("keeps its serial number"), std::string::npos) << text;
+  sim::Bytes eeprom = Eeprom();
+  meter::BlockImage image{};
+  std::copy_n(eeprom.begin(), std::min(eeprom.size(), image.size()), image.begin());
+  EXPECT_NE(meter::BlockOf(image).LitLongParams(pm::kSerialNumber), 777);
+  EXPECT_EQ(eeprom[pm::kVersionMinor], 0x61);
+  ASSERT_FALSE(Log().empty());
+  EXPECT_TRUE(Log()[0].done) << Log()[0].reason;
 }
 
 struct RefusedFile {
