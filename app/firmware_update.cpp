@@ -82,7 +82,13 @@ class FirmwareUpdate {
         RefuseUpdate(read);
         return false;
       }
-      StartProgrammer(*hexPath);
+      // The defaults and the volume reset belong to a new firmware: after a
+      // programmer that failed they would change a meter that did not get it.
+      if (!Programmed(*hexPath)) {
+        hourglass.Restore();
+        session_.Say(session_.LookupMessage(config::keys::kProgrammerFailed), kAppTitle, platform::Icon::Warning);
+        return false;
+      }
       result = RestoreSettings();
     }
     hourglass.Restore();
@@ -116,11 +122,11 @@ class FirmwareUpdate {
     return chosen;
   }
 
-  // Steps 5 to 7. The outcome is not looked at: the settings go back either way.
-  void StartProgrammer(const std::string& hexPath) {
+  // Steps 5 to 7: whether the programmer ended with "Programming complete." (exit status 0).
+  bool Programmed(const std::string& hexPath) {
     const ProgrammerStart start = ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath);
     QCoreApplication::processEvents();
-    session_.runner().runAndWait(start.program, start.arguments);
+    return session_.runner().runAndWait(start.program, start.arguments) == 0;
   }
 
   void RefuseUpdate(const meter::OperationResult& read) {

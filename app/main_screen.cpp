@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,22 +99,22 @@ void MainScreen::Lire_Click() {
   QApplication::restoreOverrideCursor();
 }
 
-void MainScreen::LectureComplete() {
+bool MainScreen::LectureComplete() {
   Session::BusyScope busy(session_);
   auto result = LectureParams();
   if (result.ok()) result = LectureVariables();
   if (result.ok()) result = LitSorties();
-  if (result.busy()) return;
-  if (!result.ok()) {
-    LectureContinu->setChecked(false);
-    Timer->stop();
-    session_.Report(result);
-  }
+  if (result.ok()) return true;
+  if (result.busy()) return false;
+  LectureContinu->setChecked(false);
+  Timer->stop();
+  session_.Report(result);
+  return false;
 }
 
 void MainScreen::LectureContinu_Click() {
   if (LectureContinu->isChecked()) {
-    LectureComplete();
+    if (LectureComplete()) RecordTrend();
     // The reading may have failed and cleared the box already.
     if (LectureContinu->isChecked()) Timer->start();
   } else {
@@ -121,7 +122,14 @@ void MainScreen::LectureContinu_Click() {
   }
 }
 
-void MainScreen::Timer_Timer() { LectureComplete(); }
+void MainScreen::Timer_Timer() {
+  if (LectureComplete()) RecordTrend();
+}
+
+void MainScreen::RecordTrend() {
+  mesure_.timeMs = QDateTime::currentMSecsSinceEpoch();
+  session_.RecordTrend(mesure_);
+}
 
 void MainScreen::Sortir_Click() {
   if (session_.handBackToUserScreen) session_.handBackToUserScreen();

@@ -17,6 +17,7 @@
 
 #include "meter/operation_result.h"
 #include "meter/recorded_change.h"
+#include "trend/sample.h"
 
 class QAction;
 class QCheckBox;
@@ -56,7 +57,9 @@ class MainScreen : public QMainWindow {
   // LectureParams and LectureVariables give the result of their read; after
   // a failed one the screen is as it was.
   meter::OperationResult LectureParams();
-  void LectureComplete();
+  // Reads the block, the live values and the output; false when it failed
+  // (said once) or found the link busy.
+  bool LectureComplete();
   meter::OperationResult LectureVariables();
   meter::OperationResult LitSorties();
   // Writing the screen's settings; with the calibration range, the pulse
@@ -221,6 +224,8 @@ class MainScreen : public QMainWindow {
   void ValveTypeClick(bool US);
   void RebuildValveList(bool US);
   int TableIndex(bool US) const { return US ? 1 : 0; }
+  // Hands the live values of a reading tick to the trend.
+  void RecordTrend();
 
   Session& session_;
   QScrollArea* scroll_ = nullptr;
@@ -228,6 +233,7 @@ class MainScreen : public QMainWindow {
   // Set by a LectureParams that filled the images from the meter `luDe_`.
   bool lu_ = false;
   std::int32_t luDe_ = 0;
+  trend::Sample mesure_;  // the live values of the last reading
 };
 
 }  // namespace app

@@ -21,6 +21,7 @@
 #include "app/main_screen.h"
 #include "app/settings_file_menu.h"
 #include "app/session.h"
+#include "app/trend_window.h"
 #include "app/widget_names.h"
 
 namespace app {
@@ -88,6 +89,8 @@ void MainScreen::BuildMenus() {
   mnuApropos = Named(help->addAction("about"), "mnuApropos");
   QMenu* parameters = Named(menuBar()->addMenu("Parameters"), "mnuParameters");
   (new SettingsFileMenu(session_, [this] { return LectureParams(); }, this))->AddTo(parameters);
+  auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
+  connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
 }
 
 QWidget* MainScreen::BuildParameters() {

@@ -6,12 +6,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QtGlobal>
 
 #include "app/calibration_chart.h"
 #include "app/click_label.h"
 #include "app/combo_list.h"
 #include "app/field_check.h"
 #include "app/main_screen.h"
+
+#include <QtGlobal>
 #include "app/number_text.h"
 #include "app/session.h"
 #include "meter/firmware_version.h"
@@ -71,14 +74,16 @@ meter::OperationResult MainScreen::LectureParams() {
   LitReglages();
   LitSortieEtVersion();
   LitUnitesEtDates();
-  // From here on a failing step is skipped.
+  // From here on a failing step is skipped, with a trace for whoever looks.
   try {
     AfficheGraphe();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    qWarning("dorvane: the calibration chart was not drawn: %s", e.what());
   }
   try {
     SelectionVanne();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    qWarning("dorvane: the valve selection was not shown: %s", e.what());
   }
   return result;
 }
@@ -226,6 +231,8 @@ meter::OperationResult MainScreen::LectureVariables() {
   EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
   SetText(Text1[6], PatternText(FrequenceMoyenne, 2));
   SetText(Text1[7], PatternText(EcartType, 2));
+  mesure_ = trend::Sample{};
+  mesure_.frequencyHz = FrequenceMoyenne;
   const auto variable = [&block](int index) { return block.VariablesLues[static_cast<std::size_t>(index)]; };
   SetText(Text1[9], Whole(variable(meter::live::kPulseCount)));
   const int band = variable(meter::live::kBand);
@@ -243,6 +250,7 @@ meter::OperationResult MainScreen::LitSorties() {
   if (!result.ok()) return result;
   const auto current = meter::OutputCurrent(points);
   SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
+  mesure_.currentMa = current ? static_cast<float>(*current) : 0.0f;
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,11 +173,13 @@ void SecondScreen::AffichePoidsImpulsion() {
   VolumeWeight->setText(GeneralText(*meter::PulseWeightFromFactor(factor, c, min, max)));
 }
 
-void SecondScreen::LireTous() {
+bool SecondScreen::LireTous() {
   const auto result = Relire();
-  if (result.ok() || result.busy()) return;
+  if (result.ok()) return true;
+  if (result.busy()) return false;
   StopDynamicReading();
   session_.Report(result);
+  return false;
 }
 
 meter::OperationResult SecondScreen::Relire() {
@@ -205,6 +208,9 @@ meter::OperationResult SecondScreen::LectureVariables() {
   FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
   EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
   Text1[6]->setText(PatternText(FrequenceMoyenne, 2));
+  mesure_ = trend::Sample{};
+  mesure_.frequencyHz = FrequenceMoyenne;
+  mesure_.flowUnit = static_cast<std::int8_t>(ComboUnites->currentIndex());
   return result;
 }
 
@@ -219,6 +225,8 @@ meter::OperationResult SecondScreen::LitSorties() {
   const auto flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
                                           block.LitFloatParams(meter::pm::kFlowAt20mA), points);
   Flow->setText(flow ? PatternText(*flow, 2) : QString("0"));
+  mesure_.currentMa = current ? static_cast<float>(*current) : 0.0f;
+  mesure_.flow = flow ? static_cast<float>(*flow) : 0.0f;
   double totaliser = 0;
   result = operations.ReadVolume(totaliser);
   if (!result.ok()) return result;
@@ -231,6 +239,7 @@ meter::OperationResult SecondScreen::LitSorties() {
   const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
                                               ComboUnites->currentIndex());
   Volume->setText(PatternText(shown, 2));
+  mesure_.volume = static_cast<float>(shown);
   return result;
 }
 
@@ -280,20 +289,19 @@ void SecondScreen::DynamicReading_Click() {
     Timer->stop();
     return;
   }
-  LireTous();
-  // A read that timed out has cleared the box already.
+  if (LireTous()) RecordTrend();
+  // A read that failed has cleared the box already.
   if (DynamicReading->isChecked()) Timer->start();
 }
 
+void SecondScreen::RecordTrend() {
+  mesure_.timeMs = QDateTime::currentMSecsSinceEpoch();
+  session_.RecordTrend(mesure_);
+}
+
 void SecondScreen::Timer_Timer() {
-  try {
-    if (session_.config().IsMaintenanceMode()) main_.hide();
-  } catch (const std::exception&) {
-  }
-  try {
-    LireTous();
-  } catch (const std::exception&) {
-  }
+  if (session_.config().IsMaintenanceMode()) main_.hide();
+  if (LireTous()) RecordTrend();
 }
 
 void SecondScreen::VScroll1_Change() { content_->move(0, -VScroll1->value()); }

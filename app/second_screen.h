@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "trend/sample.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -46,7 +48,8 @@ class SecondScreen : public QMainWindow {
   meter::OperationResult AfficheParams(bool read);
   // Reads the meter and fills the whole screen, live values included; a
   // failure stops the dynamic reading and is said once.
-  void LireTous();
+  // false when the read failed (said once) or found the link busy.
+  bool LireTous();
   // LireTous without the message: for a caller that says more about it.
   meter::OperationResult Relire();
   // The flow range of the maintenance screen in the customer's unit.
@@ -144,6 +147,8 @@ class SecondScreen : public QMainWindow {
   bool Check(QLineEdit* field);
   void RecalculeDebits();
   void StopDynamicReading();
+  // Hands the live values of a reading tick to the trend.
+  void RecordTrend();
   // The output settings of a write, worked out before anything is sent so
   // that a value that does not fit its field stops the write whole.
   struct PlanEcriture {
@@ -173,6 +178,7 @@ class SecondScreen : public QMainWindow {
   bool recalcul_ = false;  // re-entry guard of the flow-range recalculation below 1.61
   bool ending_ = false;
   QPointer<frmCalibration> calibration_;
+  trend::Sample mesure_;  // the live values of the last reading
 };
 
 }  // namespace app

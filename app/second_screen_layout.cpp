@@ -19,6 +19,7 @@
 #include "app/second_screen.h"
 #include "app/settings_file_menu.h"
 #include "app/session.h"
+#include "app/trend_window.h"
 #include "app/widget_names.h"
 
 namespace app {
@@ -100,6 +101,8 @@ void SecondScreen::BuildMenus() {
   nmuBootLoad = Named(parameters->addAction("Update Firmware"), "nmuBootLoad");
   connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
   (new SettingsFileMenu(session_, [this] { return Relire(); }, this))->AddTo(parameters);
+  auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
+  connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
 }
 
 QWidget* SecondScreen::BuildOutput() {

@@ -19,7 +19,7 @@ Session::Session(const Environment& environment)
       folder_(environment.folder),
       config_(environment.folder / config::kConfigFileName),
       tables_(environment.folder),
-      lookup_(config::MessageLookupFor(environment.folder / config::kConfigFileName)),
+      lookup_(config::MessageLookupFor(config_)),
       usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
       meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)),
       operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)),

@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/process_runner.h"
 #include "platform/prompter.h"
+#include "trend/sample_store.h"
 
 class QTimer;
 class QWidget;
@@ -85,6 +86,15 @@ class Session {
   std::function<void()> handBackToUserScreen;
   // Set by the production report: opens its window, modal, over `owner`.
   std::function<void(QWidget* owner)> openProductionReport;
+
+  // The live values of the reading ticks, for the trend window; told to the
+  // window, when there is one, as each tick adds its sample.
+  trend::SampleStore trend;
+  std::function<void()> trendRecorded;
+  void RecordTrend(const trend::Sample& sample) {
+    trend.Add(sample);
+    if (trendRecorded) trendRecorded();
+  }
 
   // Shows the words of a failed operation, once, with a warning icon and the
   // application title; says nothing for a success or for an operation that

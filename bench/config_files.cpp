@@ -1,8 +1,12 @@
-// config.xml and the valve tables are parsed whole at every call; these show
-// what one call costs on the shipped files.
+// What one call costs on the shipped files. config.xml is kept parsed while
+// it stays the same: a lookup of a settled file is a stat; within the
+// timestamp resolution of a write it also reads the file and compares. The
+// valve tables are parsed whole at every call.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,14 +45,28 @@ class ConfigCopy {
 };
 
 void BM_LookupMessagePresent(benchmark::State& state) {
+  const bool settled = state.range(0) != 0;
   const ConfigCopy copy;
+  if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   const config::ConfigFile file(copy.Path());
   for (auto _ : state) {
     // The last English key: the walk passes every entry before it.
     benchmark::DoNotOptimize(file.LookupMessage(config::keys::kEnglish, config::keys::kCalibrationDuration));
   }
+  state.SetLabel(settled ? "settled file" : "file just written");
 }
-BENCHMARK(BM_LookupMessagePresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookupMessagePresent)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// Each call in a new ConfigFile: the whole file read and parsed, as every
+// lookup did before the parsed file was kept.
+void BM_LookupMessageParsed(benchmark::State& state) {
+  const ConfigCopy copy;
+  for (auto _ : state) {
+    const config::ConfigFile file(copy.Path());
+    benchmark::DoNotOptimize(file.LookupMessage(config::keys::kEnglish, config::keys::kCalibrationDuration));
+  }
+}
+BENCHMARK(BM_LookupMessageParsed)->Unit(benchmark::kMicrosecond);
 
 // Parse, append to the section and save through a temporary file and a
 // rename (with its sync to the disk).
@@ -65,7 +83,9 @@ void BM_LookupMessageMissing(benchmark::State& state) {
 BENCHMARK(BM_LookupMessageMissing)->Unit(benchmark::kMicrosecond);
 
 void BM_IsMaintenanceMode(benchmark::State& state) {
-  const config::ConfigFile file(kData / "config.xml");
+  const ConfigCopy copy;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const config::ConfigFile file(copy.Path());
   for (auto _ : state) benchmark::DoNotOptimize(file.IsMaintenanceMode());
 }
 BENCHMARK(BM_IsMaintenanceMode)->Unit(benchmark::kMicrosecond);

@@ -1,9 +1,12 @@
 // What one meter command costs the program itself: two opens, the write, the
 // message lookup, the read and two closes, against the in-process simulator
-// with no latency. One LitEEprom, and a whole LitParams (187 of them).
+// with no latency. One LitEEprom, and a whole LitParams (187 of them). The CPU
+// column is this thread's time alone, the simulator's thread not counted.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "config/message_lookup.h"
 #include "meter/parameter_block.h"
@@ -39,6 +42,9 @@ struct Bench {
   explicit Bench(bool realLookup)
       : sim({}, false), stack(sim.link, kMeter, realLookup ? config::MessageLookupFor(config.Path()) : Constant()) {
     sim.add(kMeter);
+    // The program's config.xml was written long before: past the timestamp
+    // resolution, the lookup trusts the file's stamp and reads nothing.
+    if (realLookup) std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   }
   static meter::MessageLookup Constant() {
     return [](const std::string&, const std::string& key, const std::string&) { return key; };

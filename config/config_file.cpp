@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <pugixml.hpp>
 
 #include "config/text_compare.h"
+#include "config/xml_cache.h"
 #include "config/xml_file.h"
 
 namespace config {
@@ -98,17 +100,55 @@ std::vector<std::string> SplitAtSpaces(const std::string& text) {
   }
 }
 
+// Languages and keys compare without regard to case and keys without their
+// blanks: one memo key for all the spellings of a lookup.
+std::string MemoKey(std::string_view language, std::string_view trimmedKey) {
+  std::string memoKey;
+  memoKey.reserve(language.size() + 1 + trimmedKey.size());
+  for (char c : language) memoKey += AsciiLower(c);
+  memoKey += '\0';
+  for (char c : trimmedKey) memoKey += AsciiLower(c);
+  return memoKey;
+}
+
 }  // namespace
+
+// The parsed file, and the messages found in it since it was parsed.
+struct ConfigFile::Kept {
+  explicit Kept(const std::filesystem::path& path) : xml(path) {}
+
+  XmlCache xml;
+  std::uint64_t foundGeneration = 0;
+  std::unordered_map<std::string, std::string> found;
+};
+
+ConfigFile::ConfigFile(std::filesystem::path path)
+    : path_(std::move(path)), kept_(std::make_shared<Kept>(path_)) {}
+ConfigFile::~ConfigFile() = default;
+ConfigFile::ConfigFile(const ConfigFile&) = default;
+ConfigFile& ConfigFile::operator=(const ConfigFile&) = default;
 
 std::string ConfigFile::LookupMessage(const std::string& language, const std::string& key,
                                       const std::string& fallback) const {
-  pugi::xml_document doc;
-  if (!LoadXml(path_, doc, /*keepEverything=*/true)) return key;
-
+  auto& kept = *kept_;
+  pugi::xml_document* doc = kept.xml.Current();
+  if (!doc) return key;
+  if (kept.foundGeneration != kept.xml.Generation()) {
+    kept.found.clear();
+    kept.foundGeneration = kept.xml.Generation();
+  }
   const auto trimmedKey = TrimBlanks(key);
+  const auto memoKey = MemoKey(language, trimmedKey);
+  if (auto at = kept.found.find(memoKey); at != kept.found.end()) return at->second;
+
+  // The first section that holds the key gives its text, and the file stays
+  // as it is; otherwise every section of the language takes the key.
+  const auto sections = SectionsOf(*doc, kMessages, language);
+  for (auto section : sections) {
+    if (auto text = FindMessage(section, trimmedKey)) return kept.found.emplace(memoKey, *text).first->second;
+  }
   bool sectionWithoutEntry = false;
-  for (auto section : SectionsOf(doc, kMessages, language)) {
-    if (auto text = FindMessage(section, trimmedKey)) return *text;
+  for (auto section : sections) {
     if (auto model = FirstEntry(section)) {
       AppendMessage(section, model, key, fallback.empty() ? key : fallback);
     } else {
@@ -117,24 +157,28 @@ std::string ConfigFile::LookupMessage(const std::string& language, const std::st
   }
   // A section without an entry to copy cannot take the key: leave the file as
   // its author wrote it rather than half complete it.
-  if (!sectionWithoutEntry) SaveXmlAtomically(doc, path_, beforeRename_);
+  if (sectionWithoutEntry) {
+    kept.xml.Forget();
+  } else {
+    kept.xml.Save(*doc, beforeRename_);
+  }
   return key;
 }
 
 bool ConfigFile::IsMaintenanceMode() const {
-  pugi::xml_document doc;
-  if (!LoadXml(path_, doc)) return false;
-  const auto node = doc.select_node("//Configuration/Maintenance").node();
+  const pugi::xml_document* doc = kept_->xml.Current();
+  if (!doc) return false;
+  const auto node = doc->select_node("//Configuration/Maintenance").node();
   if (!node) return false;
   return ParseSwitch(TextContent(node)).value_or(false);
 }
 
 void ConfigFile::Donne_Liste_Unites_Sortie(const std::string& language, const std::string& listName,
                                            ListTarget& list) const {
-  pugi::xml_document doc;
-  if (!LoadXml(path_, doc)) return;
+  const pugi::xml_document* doc = kept_->xml.Current();
+  if (!doc) return;
   const auto wanted = TrimBlanks(listName);
-  for (auto section : SectionsOf(doc, kLists, language)) {
+  for (auto section : SectionsOf(*doc, kLists, language)) {
     for (auto child : section.children()) {
       if (child.type() != pugi::node_element || !EqualsNoCase(child.name(), wanted)) continue;
       list.Clear();

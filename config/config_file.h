@@ -3,14 +3,18 @@
 // the file completing itself with every key it lacks), the word lists of the
 // drop-down lists, and the maintenance-mode switch.
 //
-// The file is read afresh by every call: it may be edited while the program
-// runs, and a technician turns maintenance mode on by editing it.
+// Every call sees what the file holds at that moment: it may be edited while
+// the program runs, and a technician turns maintenance mode on by editing it.
+// The parsed file is kept between calls and parsed again only when the file
+// changed (see xml_cache.h); a message once found is kept until then. Copies
+// of a ConfigFile share what is kept; all of them are used from one thread.
 //
 // A config.xml that is missing or not well-formed is never written: every
 // lookup then gives its key, the lists stay as they are and maintenance mode is
 // off. Saves replace the file in one step (temporary file and rename).
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "config/list_target.h"
@@ -19,7 +23,10 @@ namespace config {
 
 class ConfigFile {
  public:
-  explicit ConfigFile(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit ConfigFile(std::filesystem::path path);
+  ~ConfigFile();
+  ConfigFile(const ConfigFile&);
+  ConfigFile& operator=(const ConfigFile&);
 
   const std::filesystem::path& Path() const { return path_; }
 
@@ -44,8 +51,11 @@ class ConfigFile {
   void SetBeforeRenameHook(std::function<bool()> hook) { beforeRename_ = std::move(hook); }
 
  private:
+  struct Kept;
+
   std::filesystem::path path_;
   std::function<bool()> beforeRename_;
+  std::shared_ptr<Kept> kept_;
 };
 
 }  // namespace config

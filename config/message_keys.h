@@ -43,6 +43,7 @@ inline constexpr const char* kPulseWidthOutOfRange =
     "The pulse width must lie between -32768 and 65535, nothing was written";
 inline constexpr const char* kPictureNotSaved = "The picture could not be saved to the chosen file";
 inline constexpr const char* kReportNotWritten = "The report could not be written";
+inline constexpr const char* kTrendNotWritten = "The trend could not be written to the chosen file";
 inline constexpr const char* kPathWithSemicolon =
     "The programmer cannot be given a file whose path contains \";\". Rename the file or its folder; nothing "
     "was "
@@ -56,6 +57,8 @@ inline constexpr const char* kReplyNotUnderstood = "The meter's reply was not un
 inline constexpr const char* kNotVerified = "The meter did not keep what was written:";
 inline constexpr const char* kUpdateNotStarted =
     "The meter could not be read: the update was not started and nothing was sent to the meter";
+inline constexpr const char* kProgrammerFailed =
+    "The programmer did not complete the update: the meter's settings were not written back. Run the update again";
 
 // Every fixed key, as shipped in config.xml.
 inline constexpr std::array kAll = {
@@ -63,8 +66,8 @@ inline constexpr std::array kAll = {
     kValueMustBeBetween, kAnd, kMetricUnits, kUsUnits, kTableInvalid, kSelectSize, kSelectValveType,
     kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
     kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
-    kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kPathWithSemicolon,
-    kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted,
+    kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kTrendNotWritten, kPathWithSemicolon,
+    kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted, kProgrammerFailed,
 };
 
 // The language that the program always asks for, and the second language of

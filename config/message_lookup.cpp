@@ -6,8 +6,11 @@
 namespace config {
 
 meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath) {
-  return [file = ConfigFile(configPath)](const std::string& language, const std::string& key,
-                                         const std::string& fallback) {
+  return MessageLookupFor(ConfigFile(configPath));
+}
+
+meter::MessageLookup MessageLookupFor(const ConfigFile& file) {
+  return [file](const std::string& language, const std::string& key, const std::string& fallback) {
     return file.LookupMessage(language, key, fallback);
   };
 }

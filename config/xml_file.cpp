@@ -35,12 +35,18 @@ bool LoadXml(const std::filesystem::path& path, pugi::xml_document& doc, bool ke
   return result && doc.document_element();
 }
 
-bool SaveXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path,
-                       const std::function<bool()>& beforeRename) {
+bool XmlText(const pugi::xml_document& doc, std::string& text) {
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_default, EncodingToSave(doc));
   if (!out) return false;
-  return WriteFileAtomically(path, out.str(), beforeRename);
+  text = std::move(out).str();
+  return true;
+}
+
+bool SaveXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path,
+                       const std::function<bool()>& beforeRename) {
+  std::string text;
+  return XmlText(doc, text) && WriteFileAtomically(path, text, beforeRename);
 }
 
 std::string TextContent(pugi::xml_node node) {

@@ -16,6 +16,9 @@ namespace config {
 // comments, the declaration and the DOCTYPE, for a document that is saved back.
 bool LoadXml(const std::filesystem::path& path, pugi::xml_document& doc, bool keepEverything = false);
 
+// The document as a save writes it; false when it could not be written out.
+bool XmlText(const pugi::xml_document& doc, std::string& text);
+
 // Writes the document to a temporary file beside `path` and renames it over
 // `path` (see atomic_file.h). False when the file could not be replaced.
 bool SaveXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path,

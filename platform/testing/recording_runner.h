@@ -14,14 +14,16 @@ class RecordingRunner : public ProcessRunner {
     std::string program;
     std::vector<std::string> arguments;
   };
-  bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
+  std::optional<int> runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
     calls.push_back({program, arguments});
+    if (!startSucceeds) return std::nullopt;
     if (onRun) onRun(calls.back());
-    return startSucceeds;
+    return exitStatus;
   }
 
   std::vector<Call> calls;
   bool startSucceeds = true;
+  int exitStatus = 0;  // what the started program gives back
   std::function<void(const Call&)> onRun;  // lets a test play the started program
 };
 

@@ -183,9 +183,77 @@ TEST_F(FirmwareUpdateTest, AFailedFirstReadStartsNoProgrammerAndSaysWhy) {
   }
 }
 
-TEST_F(FirmwareUpdateTest, AProgrammerThatCannotStartStillPutsTheSettingsBack) {
+// A programmer that failed leaves the meter as it found it: the defaults and
+// the volume reset belong to a firmware the meter did not get.
+TEST_F(FirmwareUpdateTest, AProgrammerThatCannotStartOrFailsLeavesTheMeterAlone) {
+  struct Case {
+    const char* name;
+    bool starts;
+    int exitStatus;
+  };
+  const Case cases[] = {{"cannot start", false, 0}, {"FLASH empty or corrupt", true, 1}, {"refused", true, 2}};
   User();
-  runner.startSucceeds = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runner.calls.clear();
+    runner.startSucceeds = c.starts;
+    runner.exitStatus = c.exitStatus;
+    prompter.shown.clear();
+    prompter.answers = {platform::Answer::Yes};
+    prompter.paths = {"/data/app.hex"};
+    const auto eeprom = Eeprom();
+    Update();
+    ASSERT_EQ(runner.calls.size(), 1u);
+    EXPECT_EQ(Eeprom(), eeprom);
+    ASSERT_EQ(prompter.shown.size(), 2u);  // the question, then one warning
+    EXPECT_EQ(prompter.shown[1].text, config::keys::kProgrammerFailed);
+    EXPECT_EQ(prompter.shown[1].icon, platform::Icon::Warning);
+    EXPECT_FALSE(calibrationShown);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
+// The write-back after the programmer, with a meter that misbehaves from a
+// given frame on: one warning, no valve dialog, nothing after the fault.
+TEST_F(FirmwareUpdateTest, AWriteBackThatFailsStopsThereAndSaysSo) {
+  struct Case {
+    const char* where;
+    int after;  // frames of the write-back before the fault
+  };
+  const Case places[] = {{"first byte", 0}, {"middle of the block", 92}, {"read-back", 185 + 90},
+                         {"factory request", 185 + 183}, {"volume reset", 185 + 183 + 3}};
+  User();
+  for (auto kind : {sim::FaultKind::SilentAfter, sim::FaultKind::UnplugAfter, sim::FaultKind::Garbled}) {
+    for (const Case& c : places) {
+      SCOPED_TRACE(std::string(sim::faultKindName(kind)) + " at the " + c.where);
+      std::size_t before = 0;
+      runner.onRun = [&](const auto&) {
+        before = Writes().size();
+        sim.service().setFault(kId, {kind, c.after, -1});
+      };
+      prompter.shown.clear();
+      prompter.answers = {platform::Answer::Yes};
+      prompter.paths = {"/data/app.hex"};
+      calibrationShown = false;
+      Update();
+      std::vector<std::string> warnings;
+      for (const auto& shown : prompter.shown) {
+        if (shown.icon == platform::Icon::Warning) warnings.push_back(shown.text);
+      }
+      EXPECT_EQ(warnings.size(), 1u) << ::testing::PrintToString(Shown());
+      EXPECT_EQ(Writes().size() - before, static_cast<std::size_t>(c.after) + 1);
+      EXPECT_FALSE(calibrationShown);
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+      if (sim.service().state(kId) == sim::DeviceState::Unplugged) sim.service().plug(kId);
+      sim.service().clearFaults(kId);
+      session.state.TimeOut = false;
+    }
+  }
+  runner.onRun = nullptr;
+}
+
+TEST_F(FirmwareUpdateTest, AfterTheProgrammerTheSettingsGoBackInOrder) {
+  User();
   prompter.answers = {platform::Answer::Yes};
   prompter.paths = {"/data/app.hex"};
   clock.pauses.clear();

@@ -13,3 +13,6 @@ add_dependencies(app_user_screen_start_tests ARDVINTFC)
 dorvane_test(app_calibration_dialog_tests SOURCES calibration_dialog_test.cpp
              LIBS dorvane_app ardv_sim_core Qt6::Test LABELS screen)
 add_dependencies(app_calibration_dialog_tests ARDVINTFC)
+dorvane_test(app_trend_window_tests SOURCES trend_window_test.cpp LIBS dorvane_app ardv_sim_core Qt6::Test
+             LABELS screen)
+add_dependencies(app_trend_window_tests ARDVINTFC)

@@ -1,8 +1,12 @@
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <pugixml.hpp>
+#include <thread>
 
 #include "config/atomic_file.h"
 #include "config/message_lookup.h"
@@ -255,6 +259,94 @@ TEST_F(ConfigFileTest, MeterLookupIsBoundToTheFile) {
   EXPECT_EQ(lookup("Francais", "missing dorvane", ""), "Dorvane absent");
   EXPECT_EQ(lookup("English", "Metric units", "Unites"), "Metric units");
   EXPECT_EQ(lookup("English", "Metric units", ""), "Unites");
+}
+
+// One ConfigFile kept for the whole run, as the program keeps it: every call
+// must still see what the file holds at that moment.
+class KeptConfigFileTest : public ConfigFileTest {
+ protected:
+  // Rewrites the file in place (same inode) and puts its old times back, as a
+  // copy that keeps times would: only the contents and the status change tell.
+  void RewriteInPlace(const std::string& from, const std::string& to) {
+    auto text = ReadAll(File().Path());
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), to);
+    struct stat before{};
+    ASSERT_EQ(::stat(File().Path().c_str(), &before), 0);
+    std::ofstream(File().Path(), std::ios::binary | std::ios::trunc) << text;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, File().Path().c_str(), times, 0), 0);
+  }
+};
+
+TEST_F(KeptConfigFileTest, ChangeOfTheSameSizeWithinTheSameSecondIsSeen) {
+  Write(kConfig);
+  const auto file = File();
+  const auto lookup = MessageLookupFor(file);
+  EXPECT_EQ(lookup("Francais", "Missing Dorvane", ""), "Dorvane absent");
+  EXPECT_FALSE(file.IsMaintenanceMode());
+  RewriteInPlace("Dorvane absent", "Dorvane parti");
+  RewriteInPlace("<Maintenance>False</Maintenance>", "<Maintenance>True</Maintenance>");
+  EXPECT_EQ(lookup("Francais", "Missing Dorvane", ""), "Dorvane parti");
+  EXPECT_TRUE(file.IsMaintenanceMode());
+  RewriteInPlace("Dorvane parti", "Dorvane perdu");  // same size, same times
+  EXPECT_EQ(lookup("Francais", "Missing Dorvane", ""), "Dorvane perdu");
+}
+
+// Once the file is older than any timestamp resolution the stamp alone
+// decides; an edit that puts the old write time back still moves the status
+// change time.
+TEST_F(KeptConfigFileTest, ChangeOfAnOldFileIsSeenFromItsStamp) {
+  Write(kConfig);
+  const auto file = File();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  EXPECT_EQ(file.LookupMessage("Francais", "Missing Dorvane"), "Dorvane absent");
+  EXPECT_EQ(file.LookupMessage("Francais", "Missing Dorvane"), "Dorvane absent");
+  RewriteInPlace("Dorvane absent", "Dorvane perdu!");
+  EXPECT_EQ(file.LookupMessage("Francais", "Missing Dorvane"), "Dorvane perdu!");
+}
+
+TEST_F(KeptConfigFileTest, OwnAppendIsKeptAndLaterEditsAreSeen) {
+  Write(kConfig);
+  const auto file = File();
+  EXPECT_EQ(file.LookupMessage("English", "Metric units"), "Metric units");
+  EXPECT_EQ(file.LookupMessage("English", "metric units "), "Metric units");
+  EXPECT_EQ(Keys("English").size(), 4u);  // appended once
+  RewriteInPlace("<Texte>Metric units</Texte>", "<Texte>Unites metriques</Texte>");
+  EXPECT_EQ(file.LookupMessage("English", "Metric units"), "Unites metriques");
+  Write(kConfig);  // replaced wholesale: the key is gone again
+  EXPECT_EQ(file.LookupMessage("English", "Metric units"), "Metric units");
+  EXPECT_EQ(Keys("English").size(), 4u);
+}
+
+TEST_F(KeptConfigFileTest, AppendThatWasNotSavedIsNotKept) {
+  const auto before = ReadAll(Write(kConfig));
+  auto file = File();
+  int saves = 0;
+  file.SetBeforeRenameHook([&] { return ++saves, false; });
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(file.LookupMessage("English", "Metric units"), "Metric units");
+  EXPECT_EQ(saves, 2);  // the second call did not find the key in memory
+  EXPECT_EQ(ReadAll(file.Path()), before);
+  // A section that cannot take the key leaves nothing in memory either.
+  Write("<D><MESSAGES><L NOM=\"English\"><M><K>a</K><T>b</T></M></L><L NOM=\"English\"/></MESSAGES></D>");
+  EXPECT_EQ(file.LookupMessage("English", "Metric units"), "Metric units");
+  RewriteInPlace("<K>a</K>", "<K>Metric units</K>");
+  EXPECT_EQ(file.LookupMessage("English", "Metric units"), "b");
+}
+
+TEST_F(KeptConfigFileTest, FileThatGoesAndComesBack) {
+  Write(kConfig);
+  const auto file = File();
+  EXPECT_EQ(file.LookupMessage("Francais", "Missing Dorvane"), "Dorvane absent");
+  std::filesystem::remove(file.Path());
+  EXPECT_EQ(file.LookupMessage("Francais", "Missing Dorvane"), "Missing Dorvane");
+  EXPECT_FALSE(std::filesystem::exists(file.Path()));
+  Write("<Dorvane><MESSAGES>");
+  EXPECT_EQ(file.LookupMessage("Francais", "Missing Dorvane"), "Missing Dorvane");
+  EXPECT_FALSE(file.IsMaintenanceMode());
+  Write(kConfig);
+  EXPECT_EQ(file.LookupMessage("Francais", "Missing Dorvane"), "Dorvane absent");
 }
 
 }  // namespace
