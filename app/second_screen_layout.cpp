@@ -18,6 +18,7 @@
 #include "app/capture_screen.h"
 #include "app/language_menu.h"
 #include "app/second_screen.h"
+#include "app/settings_file_menu.h"
 #include "app/session.h"
 #include "app/trend_window.h"
 #include "app/widget_names.h"
@@ -100,6 +101,7 @@ void SecondScreen::BuildMenus() {
   auto* parameters = menuBar()->addMenu("Parameters");
   nmuBootLoad = Named(parameters->addAction("Update Firmware"), "nmuBootLoad");
   connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
+  (new SettingsFileMenu(session_, [this] { return Relire(); }, this))->AddTo(parameters);
   auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
   connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
   AddLanguageMenu(*menuBar(), session_);

@@ -14,11 +14,14 @@ DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link) 
   for (std::int32_t position = 0; position < count; ++position) {
     session.UsbId = link.USB_GetDeviceUniqueID(position);
     session.TimeOut = false;
-    std::string text = LitVersion(usb, session.UsbId);
+    const auto reply = ProbeVersion(usb, session.UsbId);
     if (session.TimeOut) continue;  // silent: left out, without a message
     // The line's id is asked of the driver again, as the list always did.
     const std::int32_t id = link.USB_GetDeviceUniqueID(position);
-    list.lines.push_back({std::move(text), id});
+    list.lines.push_back({.text = VersionLine(reply),
+                          .uniqueId = id,
+                          .productType = ProductTypeOf(reply),
+                          .firmware = FirmwareText(reply)});
     if (id == previous) list.selected = static_cast<int>(list.lines.size()) - 1;
   }
   if (previous != 0) session.UsbId = previous;
@@ -34,15 +37,12 @@ std::string BootloaderLine(std::int32_t uniqueId) {
 }
 
 std::vector<DeviceLine> ScanBootloaders(LinkLibrary& link) {
-  // A few devices hang on one PC; a count beyond this is a faulty driver,
-  // not a reason to ask it two billion times.
-  constexpr std::int32_t kMostListed = 127;
   std::vector<DeviceLine> lines;
-  const std::int32_t count = std::min(link.USB_GetBootloaderCount(), kMostListed);
+  const std::int32_t count = std::min(link.USB_GetBootloaderCount(), kMaxDevices);
   for (std::int32_t position = 0; position < count; ++position) {
     const std::int32_t id = link.USB_GetBootloaderUniqueID(position);
     if (id == -1) continue;  // it left its bootloader since the count
-    lines.push_back({BootloaderLine(id), id, true});
+    lines.push_back({.text = BootloaderLine(id), .uniqueId = id, .inBootloader = true, .productType = 0, .firmware = {}});
   }
   return lines;
 }

@@ -16,6 +16,8 @@ struct DeviceLine {
   std::string text;          // "Dorvane (13) 1.61"
   std::int32_t uniqueId = 0; // the line's item data
   bool inBootloader = false; // a device that can only be programmed
+  int productType = 0;       // the code the line names, 13 for a Dorvane
+  std::string firmware;      // the version part of the line: "1.61"
 };
 
 struct DeviceList {

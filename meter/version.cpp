@@ -29,16 +29,28 @@ std::string ProductTypeName(int code) {
   }
 }
 
-std::string VersionLine(const std::vector<std::uint8_t>& reply) {
-  auto byte = [&](std::size_t i) -> int { return i < reply.size() ? reply[i] : 0; };
+namespace {
+int ReplyByte(const std::vector<std::uint8_t>& reply, std::size_t i) { return i < reply.size() ? reply[i] : 0; }
+}  // namespace
+
+int ProductTypeOf(const std::vector<std::uint8_t>& reply) { return ReplyByte(reply, 2); }
+
+std::string FirmwareText(const std::vector<std::uint8_t>& reply) {
   // Byte 1 is the first version number, byte 4 the second, byte 3 the third.
-  return ProductTypeName(byte(2)) + " (" + std::to_string(byte(2)) + ") " + std::to_string(byte(1)) + "." +
-         std::to_string(byte(4)) + std::to_string(byte(3));
+  return std::to_string(ReplyByte(reply, 1)) + "." + std::to_string(ReplyByte(reply, 4)) +
+         std::to_string(ReplyByte(reply, 3));
 }
 
-std::string LitVersion(Multiusb& usb, std::int32_t uniqueId) {
-  const std::vector<int> frame{kVersionRequest, 0, 0, 0, 0, 0, 0, 0, 0};
-  return VersionLine(usb.Probe(uniqueId, frame, kVersionReplyLength));
+std::string VersionLine(const std::vector<std::uint8_t>& reply) {
+  const int type = ProductTypeOf(reply);
+  return ProductTypeName(type) + " (" + std::to_string(type) + ") " + FirmwareText(reply);
 }
+
+std::vector<std::uint8_t> ProbeVersion(Multiusb& usb, std::int32_t uniqueId) {
+  const std::vector<int> frame{kVersionRequest, 0, 0, 0, 0, 0, 0, 0, 0};
+  return usb.Probe(uniqueId, frame, kVersionReplyLength);
+}
+
+std::string LitVersion(Multiusb& usb, std::int32_t uniqueId) { return VersionLine(ProbeVersion(usb, uniqueId)); }
 
 }  // namespace meter

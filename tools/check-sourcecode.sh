@@ -7,7 +7,7 @@ status=0
 finding() { echo "check-sourcecode: $1"; echo "$2" | sed 's/^/  /'; status=1; }
 
 # The Qt-free layers stay free of Qt and of windows.
-hits=$(git grep -n -E '#include *[<"]Q[A-Za-z]+' -- meter config link picboot sim 'programmer/core' 2>/dev/null)
+hits=$(git grep -n -E '#include *[<"]Q[A-Za-z]+' -- meter config link picboot sim 'programmer/core' cli 2>/dev/null)
 [ -n "$hits" ] && finding "Qt in a Qt-free layer" "$hits"
 
 # Protocol frames never live in a window: no raw command codes in app/.

@@ -20,6 +20,8 @@ packages=(
   dpkg-dev file fakeroot lintian
   # running the programs without a display, and looking at them
   xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool
+  # dorvane-cli: its command line and its JSON (and the operations log's)
+  libcli11-dev nlohmann-json3-dev
 )
 
 sudo_cmd=()

@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target dorvane fwloader PICBOOT_M ardv-sim ARDVINTFC dorvane_data
+cmake --build --preset dev --target dorvane dorvane-cli fwloader PICBOOT_M ardv-sim ARDVINTFC dorvane_data
 
 bin=build/bin
 state=build/sim-state
@@ -41,4 +41,6 @@ for _ in $(seq 100); do
 done
 [ -S "$dir/devices/ARDVUSBCTRL" ] || { echo "run: ardv-sim did not start in time"; exit 1; }
 
+echo "run: the simulated meters are in $dir/devices; from another shell:"
+echo "  ARDV_DEVICE_DIR=$dir/devices $bin/dorvane-cli list"
 ARDV_DEVICE_DIR="$dir/devices" "$bin/dorvane" "$@"

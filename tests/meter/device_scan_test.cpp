@@ -37,6 +37,11 @@ TEST_F(DeviceScan, ListsTheDevicesThatAnswerInTheDriversOrder) {
   EXPECT_EQ(list.lines[0].uniqueId, kAnswering);
   EXPECT_EQ(list.lines[1].text, " (14) 2.03");
   EXPECT_EQ(list.lines[1].uniqueId, kVane);
+  // The parts of the line, for those that show it otherwise (dorvane-cli's JSON).
+  EXPECT_EQ(list.lines[0].productType, 13);
+  EXPECT_EQ(list.lines[0].firmware, "1.61");
+  EXPECT_EQ(list.lines[1].productType, 14);
+  EXPECT_EQ(list.lines[1].firmware, "2.03");
   EXPECT_EQ(list.selected, -1);
   EXPECT_TRUE(prompter_.shown.empty());
   EXPECT_EQ(session_.UsbId, kVane);  // no previous id: the last one probed

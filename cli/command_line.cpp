@@ -1,0 +1,159 @@
+#include "cli/command_line.h"
+
+
+#include <CLI/CLI.hpp>
+
+#include "cli/unique_id.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kFooter = R"(
+--id takes the meter's unique id in decimal or as 0x hexadecimal; it may be
+left out when exactly one Dorvane meter answers.
+
+Exit status: 0 done (diff: no difference); 1 the operation failed; 2 bad usage,
+a file that cannot be read, or a change not confirmed; 3 no such meter, or
+several and no --id; 4 diff found differences, or restore --dry-run would
+change something.
+
+Commands that change a meter ask for confirmation on a terminal; without a
+terminal they need --yes. Results go to standard output, errors to standard
+error; progress shows only on a terminal. The keys of the --json documents are
+listed in the README's dorvane-cli section.)";
+
+struct Names {
+  Command command;
+  const char* name;
+  const char* description;
+};
+
+constexpr Names kCommands[] = {
+    {Command::List, "list", "every device that answers, as the device list shows it"},
+    {Command::Read, "read", "the meter's settings and its live values"},
+    {Command::Save, "save", "saves the settings file of the meter"},
+    {Command::Diff, "diff", "the differences between the meter and a settings file"},
+    {Command::Restore, "restore", "writes a settings file's settings to the meter (verified)"},
+    {Command::Monitor, "monitor", "live values every interval, as text or CSV"},
+    {Command::ResetVolume, "reset-volume", "resets the meter's volume totaliser (\"Reset Volume\")"},
+    {Command::FactoryValues, "factory-values", "puts the meter back to its factory values (\"Factory Values\")"},
+    {Command::Update, "update", "updates the main program's firmware, keeping the settings"},
+    {Command::Recover, "recover", "programs a meter left in its bootloader"},
+    {Command::Log, "log", "the log of operations made to meters"},
+};
+
+// The options a command takes, bound to `request` and `idText`.
+void AddOptions(CLI::App& sub, Command command, Request& request, std::string& idText) {
+  auto* id = sub.add_option("--id", idText, "the meter's unique id (decimal or 0x hex)")->type_name("ID");
+  if (command == Command::Recover) id->required();
+  switch (command) {
+    case Command::List:
+    case Command::Read:
+    case Command::Diff:
+    case Command::Log: sub.add_flag("--json", request.json, "one JSON document on standard output"); break;
+    default: break;
+  }
+  switch (command) {
+    case Command::Save:
+    case Command::Diff:
+    case Command::Restore:
+      sub.add_option("FILE", request.file, "the settings file")->required();
+      break;
+    case Command::Update:
+    case Command::Recover: sub.add_option("HEXFILE", request.file, "the firmware, an Intel HEX file")->required(); break;
+    default: break;
+  }
+  switch (command) {
+    case Command::Restore:
+    case Command::ResetVolume:
+    case Command::FactoryValues:
+    case Command::Update:
+    case Command::Recover: sub.add_flag("--yes", request.yes, "change the meter without asking"); break;
+    default: break;
+  }
+  if (command == Command::Restore) {
+    sub.add_flag("--dry-run", request.dryRun, "show what would change and write nothing");
+    sub.add_flag("--with-serial", request.withSerial, "write the file's serial number too");
+  }
+  if (command == Command::Recover)
+    sub.add_flag("--restore", request.restoreBackup, "restore the meter's newest backup afterwards");
+  if (command == Command::Monitor) {
+    sub.add_option("--interval", request.intervalSeconds, "seconds between samples (default 1)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.1, 86400.0));
+    sub.add_option("--count", request.count, "samples to take (default: until Ctrl-C)")
+        ->type_name("N")
+        ->check(CLI::Range(1L, 1000000000L));
+    sub.add_option("--csv", request.csv, "also write the samples to this CSV file (- for standard output)")
+        ->type_name("FILE");
+  }
+}
+
+std::string OneLine(std::string text) {
+  for (auto& c : text)
+    if (c == '\n') c = ' ';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+const char* CommandName(Command command) {
+  for (const auto& names : kCommands)
+    if (names.command == command) return names.name;
+  return "?";
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CLI::App app{"dorvane-cli: every Dorvane meter operation from a shell", "dorvane-cli"};
+  app.require_subcommand(1);
+  app.footer(kFooter);
+  Request request;
+  std::string idText;
+  std::vector<std::pair<CLI::App*, Command>> subs;
+  for (const auto& names : kCommands) {
+    auto* sub = app.add_subcommand(names.name, names.description);
+    AddOptions(*sub, names.command, request, idText);
+    subs.emplace_back(sub, names.command);
+  }
+
+  std::vector<std::string> line{"dorvane-cli"};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : line) argv.push_back(word.data());
+
+  ParsedCommandLine parsed;
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::CallForHelp&) {
+    // The help of the command named, or of the whole program.
+    const CLI::App* shown = &app;
+    for (const auto& [sub, command] : subs)
+      if (sub->parsed()) shown = sub;
+    parsed.help = shown->help();
+    return parsed;
+  } catch (const CLI::ParseError& error) {
+    parsed.outcome = Fail(Result::BadUsage, OneLine(error.what()) + "; see dorvane-cli --help");
+    return parsed;
+  }
+  bool idGiven = false;
+  for (const auto& [sub, command] : subs) {
+    if (!sub->parsed()) continue;
+    request.command = command;
+    idGiven = sub->get_option("--id")->count() > 0;
+  }
+  if (idGiven) {
+    request.id = ParseUniqueId(idText);
+    if (!request.id) {
+      parsed.outcome = Fail(Result::BadUsage, "--id \"" + idText +
+                                                  "\" is not a unique id: give it in decimal or as 0x "
+                                                  "hexadecimal, as dorvane-cli list shows it");
+      return parsed;
+    }
+  }
+  parsed.request = request;
+  return parsed;
+}
+
+}  // namespace cli

@@ -1,0 +1,48 @@
+// log: the operations made to meters, newest first.
+#include <nlohmann/json.hpp>
+
+#include "cli/commands.h"
+#include "cli/unique_id.h"
+#include "meter/operations_log.h"
+#include "meter/operations_log_json.h"
+
+namespace cli {
+
+namespace {
+
+void PrintText(const meter::OperationEntry& entry, std::ostream& out) {
+  out << entry.time << "  " << entry.program << "  " << entry.operation << "  " << IdText(entry.uniqueId);
+  if (entry.serialNumber) out << "  serial " << *entry.serialNumber;
+  if (!entry.firmwareBefore.empty() || !entry.firmwareAfter.empty()) {
+    out << "  firmware " << (entry.firmwareBefore.empty() ? "?" : entry.firmwareBefore);
+    if (entry.firmwareAfter != entry.firmwareBefore)
+      out << " -> " << (entry.firmwareAfter.empty() ? "?" : entry.firmwareAfter);
+  }
+  out << "  " << (entry.done ? "done" : "failed: " + entry.reason) << '\n';
+  for (const auto& change : entry.changes)
+    out << "    " << change.name << ": " << change.before << " -> " << change.after << '\n';
+  if (!entry.backupFile.empty()) out << "    backup " << entry.backupFile << '\n';
+}
+
+}  // namespace
+
+Outcome RunLog(const Request& request, Context& context) {
+  const meter::OperationsLog log(context.environment.operationsLog);
+  const auto reading = log.Read(request.id);
+  if (!reading.error.empty())
+    return Fail(Result::FileUnreadable, reading.error + "; check the file's rights");
+  auto& console = context.console();
+  for (const int line : reading.damagedLines)
+    console.err << kProgram << ": warning: line " << line << " of " << log.file().string()
+                << " is damaged and was skipped\n";
+  if (request.json) {
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const auto& entry : reading.entries) entries.push_back(meter::ToJson(entry));
+    console.out << entries.dump(2) << '\n';
+  } else {
+    for (const auto& entry : reading.entries) PrintText(entry, console.out);
+  }
+  return Done();
+}
+
+}  // namespace cli

@@ -1,0 +1,27 @@
+#pragma once
+// The commands of dorvane-cli, one file each. A command writes its results on
+// standard output and gives its outcome; the run turns the outcome into the
+// error line and the exit status.
+#include "cli/command_line.h"
+#include "cli/environment.h"
+#include "cli/meter_link.h"
+#include "cli/outcome.h"
+#include "config/config_file.h"
+
+namespace cli {
+
+struct Context {
+  Environment& environment;
+  const config::ConfigFile& config;  // messages and unit lists
+  MeterLink& meter;
+  Console& console() { return environment.console; }
+};
+
+Outcome RunList(const Request& request, Context& context);
+Outcome RunRead(const Request& request, Context& context);
+Outcome RunMonitor(const Request& request, Context& context);
+Outcome RunLog(const Request& request, Context& context);
+// The commands that wait for the operation layer and the settings files.
+Outcome RunNotYetWired(const Request& request, Context& context);
+
+}  // namespace cli

@@ -1,0 +1,38 @@
+#pragma once
+// What dorvane-cli is handed: its standard streams and whether they are a
+// terminal, the link library, the clock, its files, and Ctrl-C. The program
+// hands the real ones; tests hand string streams, the in-process simulator and
+// a test clock, and run the whole command line in their own process.
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+
+#include "meter/link_library.h"
+#include "platform/clock.h"
+
+namespace cli {
+
+struct Console {
+  std::istream& in;
+  std::ostream& out;  // results
+  std::ostream& err;  // errors, warnings, questions and progress
+  bool inputIsTerminal = false;  // a question can be answered
+  bool errorIsTerminal = false;  // progress is shown
+};
+
+struct Environment {
+  Console console;
+  meter::LinkLibrary& link;
+  platform::Clock& clock;
+  std::filesystem::path configFile;     // config.xml: messages and unit lists
+  std::filesystem::path operationsLog;  // operations.jsonl
+  // Ctrl-C: while watched, it only sets the flag that `interrupted` reads,
+  // so that a command can end cleanly; otherwise it ends the program.
+  std::function<void(bool on)> watchInterrupts = [](bool) {};
+  std::function<bool()> interrupted = [] { return false; };
+};
+
+// The program name in messages.
+inline constexpr const char* kProgram = "dorvane-cli";
+
+}  // namespace cli

@@ -1,0 +1,50 @@
+// dorvane-cli: every Dorvane meter operation from a shell, on the link
+// library and the files that dorvane uses.
+#include <signal.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli/run.h"
+#include "config/program_folder.h"
+#include "meter/link_library.h"
+#include "meter/operations_log.h"
+
+namespace {
+
+volatile sig_atomic_t watching = 0;
+volatile sig_atomic_t interrupted = 0;
+
+// Ctrl-C ends the program at once, unless a command is watching for it to end
+// cleanly (monitor closes its CSV file).
+void OnInterrupt(int) {
+  if (!watching) {
+    signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+    return;
+  }
+  interrupted = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+
+  const auto folder = config::ProgramFolder();
+  meter::LoadedLinkLibrary link(folder.string(), std::cerr);
+  platform::SystemClock clock;
+  cli::Environment environment{
+      {std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1},
+      link,
+      clock,
+      config::ConfigPath(),
+      meter::DefaultOperationsLogPath(),
+      [](bool on) { watching = on ? 1 : 0; },
+      [] { return interrupted != 0; },
+  };
+  return cli::Run({argv + 1, argv + argc}, environment);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The program's side of the link for one run: session, frame exchange,
+// command set and parameter block, and the choice of the meter that --id
+// names (or the one Dorvane that answers). The meter layer's message boxes
+// become the one error line of the command, so its prompter only keeps them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/environment.h"
+#include "cli/outcome.h"
+#include "meter/device_scan.h"
+#include "meter/dorvane.h"
+#include "meter/message_lookup.h"
+#include "meter/multiusb.h"
+#include "meter/parameter_block.h"
+#include "meter/session_state.h"
+#include "platform/prompter.h"
+
+namespace cli {
+
+// The product-type code of a Dorvane meter in a version reply.
+inline constexpr int kDorvaneProductType = 13;
+
+// Keeps what the meter layer would have shown, and shows nothing.
+class KeptMessages : public platform::Prompter {
+ public:
+  platform::Answer show(const platform::Message& message) override {
+    shown.push_back(message.text);
+    return platform::Answer::Ok;
+  }
+  std::optional<std::string> openFile(const platform::FileDialog&) override { return std::nullopt; }
+  std::optional<std::string> saveFile(const platform::FileDialog&) override { return std::nullopt; }
+
+  std::vector<std::string> shown;
+};
+
+class MeterLink {
+ public:
+  MeterLink(Environment& environment, meter::MessageLookup lookup);
+
+  // Every device that answers, in the driver's order.
+  meter::DeviceList Scan();
+
+  // Chooses the meter: `id` when it answers and is a Dorvane, else the one
+  // Dorvane that answers. NoSuchMeter or SeveralMeters otherwise.
+  Outcome Select(std::optional<std::uint32_t> id);
+  // The chosen meter's line in the device list.
+  const meter::DeviceLine& selected() const { return selected_; }
+  std::uint32_t selectedId() const { return static_cast<std::uint32_t>(selected_.uniqueId); }
+
+  // The block as LitParams reads it; MeterStopped when a reply was lost.
+  Outcome ReadBlock();
+  // MeterStopped, naming the meter and what was being done, with the
+  // program's own "Missing Dorvane" text, when a reply was lost.
+  Outcome CheckAnswered(const std::string& doing);
+
+  meter::Dorvane& dorvane() { return dorvane_; }
+  meter::ParameterBlock& block() { return block_; }
+  meter::SessionState& session() { return session_; }
+  const meter::MessageLookup& lookup() const { return lookup_; }
+
+ private:
+  Environment& environment_;
+  meter::MessageLookup lookup_;
+  meter::SessionState session_;
+  KeptMessages messages_;
+  meter::Multiusb usb_;
+  meter::Dorvane dorvane_;
+  meter::ParameterBlock block_;
+  meter::DeviceLine selected_;
+};
+
+}  // namespace cli

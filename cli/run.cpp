@@ -1,0 +1,48 @@
+#include "cli/run.h"
+
+#include <exception>
+#include <ostream>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "config/message_lookup.h"
+
+namespace cli {
+
+namespace {
+
+Outcome Dispatch(const Request& request, Context& context) {
+  switch (request.command) {
+    case Command::List: return RunList(request, context);
+    case Command::Read: return RunRead(request, context);
+    case Command::Monitor: return RunMonitor(request, context);
+    case Command::Log: return RunLog(request, context);
+    default: return RunNotYetWired(request, context);
+  }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, Environment& environment) {
+  auto& console = environment.console;
+  const auto parsed = ParseCommandLine(arguments);
+  Outcome outcome = parsed.outcome;
+  if (parsed.request) {
+    try {
+      const config::ConfigFile config(environment.configFile);
+      MeterLink link(environment, config::MessageLookupFor(environment.configFile));
+      Context context{environment, config, link};
+      outcome = Dispatch(*parsed.request, context);
+    } catch (const std::exception& error) {
+      outcome = Fail(Result::MeterStopped, std::string("stopped by an error: ") + error.what() +
+                                                 "; nothing more was sent to the meter");
+    }
+  } else if (!parsed.help.empty()) {
+    console.out << parsed.help;
+  }
+  console.out << std::flush;
+  if (!outcome.message.empty()) console.err << kProgram << ": " << outcome.message << std::endl;
+  return ExitStatus(outcome.result);
+}
+
+}  // namespace cli

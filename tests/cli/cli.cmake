@@ -1,0 +1,13 @@
+# Whole dorvane-cli command lines against the in-process simulator, run in the
+# test's process through cli::Run; and a few through the program itself, to
+# check what its main adds.
+dorvane_test(cli_tests SOURCES
+  command_table_test.cpp
+  confirmation_test.cpp
+  log_command_test.cpp
+  meter_faults_test.cpp
+  monitor_test.cpp
+  program_test.cpp
+  LIBS cli_core ardv_sim_core
+  LABELS device)
+add_dependencies(cli_tests ARDVINTFC dorvane-cli dorvane_data)

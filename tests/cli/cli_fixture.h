@@ -1,0 +1,91 @@
+#pragma once
+// dorvane-cli run in this process against the in-process simulator: the
+// fleet of tools/run.sh (two meters, firmware 1.64 and 1.52, and a k-Vane), a
+// copy of the shipped config.xml, a private state folder for the operations
+// log, string streams for the console and a test clock, so that the monitor's
+// waits cost nothing and the live values are the same at every run.
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/run.h"
+#include "platform/testing/scratch_folder.h"
+#include "platform/testing/test_clock.h"
+#include "tests/meter/simulated_dorvane.h"
+
+namespace cli::testing {
+
+inline constexpr std::uint32_t kMeter164 = 0x1A2B;
+inline constexpr std::uint32_t kMeter152 = 0x2C3D;
+inline constexpr std::uint32_t kVane = 0x80000009;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliFixture : public ::testing::Test {
+ protected:
+  CliFixture() {
+    sim_.add(kMeter164, {1, 6, 4});
+    sim_.add(kMeter152, {1, 5, 2});
+    sim::DeviceSpec vane;
+    vane.uniqueId = kVane;
+    vane.productType = 18;
+    vane.version = {2, 0, 3};
+    sim_.service().addDevice(vane);
+    std::filesystem::copy_file(std::filesystem::path(DORVANE_SOURCE_DIR) / "data/config.xml", configFile());
+    clock.setWallTime(1797438000);  // 2026-12-16T16:20:00Z
+  }
+
+  // One whole command line, with `input` as what is typed on standard input.
+  RunResult Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    Environment environment{{in, out, err, terminal, terminal},
+                            sim_.link,
+                            clock,
+                            configFile(),
+                            logFile(),
+                            [this](bool on) { watched.push_back(on); },
+                            [this] {
+                              ++checks;
+                              if (onCheck) onCheck(checks);
+                              return interruptAt > 0 && checks >= interruptAt;
+                            }};
+    RunResult result;
+    result.status = cli::Run(arguments, environment);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+  }
+
+  std::filesystem::path configFile() const { return folder_.path() / "config.xml"; }
+  std::filesystem::path logFile() const { return folder_.path() / "state/dorvane/operations.jsonl"; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  sim::Service& service() { return sim_.service(); }
+  meter::LinkLibrary& link() { return sim_.link; }
+
+  bool terminal = false;         // standard input and error are a terminal
+  // The run's checks of the Ctrl-C flag: a monitor checks before each sample
+  // and before each 100 ms slice of its waits. Ctrl-C comes at check
+  // `interruptAt` (0: never) and stays; `onCheck` runs at every check.
+  int checks = 0;
+  int interruptAt = 0;
+  std::function<void(int check)> onCheck;
+  std::vector<bool> watched;     // what the run asked of Ctrl-C
+  platform::fakes::TestClock clock;
+
+ private:
+  platform::fakes::ScratchFolder folder_{"cli-test"};
+  meter::testing::SimulatedDorvane sim_;
+};
+
+// The file's text; "" when it cannot be read.
+inline std::string ReadText(const std::filesystem::path& file) { return platform::fakes::ReadAll(file); }
+
+}  // namespace cli::testing

@@ -1,0 +1,1 @@
+dorvane_test(meter_operations_log_tests SOURCES operations_log_test.cpp LIBS meter)
