@@ -18,12 +18,10 @@ DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link) 
     if (session.TimeOut) continue;  // silent: left out, without a message
     // The line's id is asked of the driver again, as the list always did.
     const std::int32_t id = link.USB_GetDeviceUniqueID(position);
-    DeviceLine line;
-    line.text = VersionLine(reply);
-    line.uniqueId = id;
-    line.productType = ProductTypeOf(reply);
-    line.firmware = FirmwareText(reply);
-    list.lines.push_back(line);
+    list.lines.push_back({.text = VersionLine(reply),
+                          .uniqueId = id,
+                          .productType = ProductTypeOf(reply),
+                          .firmware = FirmwareText(reply)});
     if (id == previous) list.selected = static_cast<int>(list.lines.size()) - 1;
   }
   if (previous != 0) session.UsbId = previous;
@@ -44,11 +42,7 @@ std::vector<DeviceLine> ScanBootloaders(LinkLibrary& link) {
   for (std::int32_t position = 0; position < count; ++position) {
     const std::int32_t id = link.USB_GetBootloaderUniqueID(position);
     if (id == -1) continue;  // it left its bootloader since the count
-    DeviceLine line;
-    line.text = BootloaderLine(id);
-    line.uniqueId = id;
-    line.inBootloader = true;
-    lines.push_back(line);
+    lines.push_back({.text = BootloaderLine(id), .uniqueId = id, .inBootloader = true, .productType = 0, .firmware = {}});
   }
   return lines;
 }
