@@ -25,6 +25,11 @@ Session::Session(const Environment& environment)
 
 Session::~Session() = default;
 
+meter::ChangeRecords Session::records() const {
+  return {meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()), meter::program::kDorvane,
+          lookup_};
+}
+
 std::string Session::LookupMessage(const std::string& key) const {
   return config_.LookupMessage(config::keys::kEnglish, key, "");
 }

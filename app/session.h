@@ -15,6 +15,7 @@
 #include "meter/message_lookup.h"
 #include "meter/meter_operations.h"
 #include "meter/multiusb.h"
+#include "meter/recorded_change.h"
 #include "meter/parameter_block.h"
 #include "meter/session_state.h"
 #include "platform/clock.h"
@@ -84,6 +85,11 @@ class Session {
   std::function<void()> handBackToUserScreen;
   // Set by the production report: opens its window, modal, over `owner`.
   std::function<void(QWidget* owner)> openProductionReport;
+
+  // Where this program's changes are recorded: the backup store under the
+  // user's data folder and the operations log under the state folder, as the
+  // XDG variables name them at the moment of asking.
+  meter::ChangeRecords records() const;
 
   // Shows the words of a failed operation, once, with a warning icon and the
   // application title; says nothing for a success or for an operation that

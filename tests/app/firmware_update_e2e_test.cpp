@@ -59,7 +59,7 @@ class SteppingClock : public platform::fakes::TestClock {
 // program built, then ";batch".
 class BatchRunner : public platform::ProcessRunner {
  public:
-  bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
+  platform::ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
     calls.push_back({program, arguments});
     auto batch = arguments;
     if (!batch.empty()) batch.back() += ";batch";
