@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +25,8 @@
 #include "app/qt_process_runner.h"
 #include "app/second_screen.h"
 #include "app/session.h"
+#include "app/update_comparison.h"
+#include "config/message_keys.h"
 #include "meter/gestion_date.h"
 #include "meter/parameter_map.h"
 #include "platform/testing/scripted_prompter.h"
@@ -209,8 +212,15 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   prompter_.answers = {platform::Answer::Yes};
   prompter_.paths = {hex.string()};
   bool calibrationShown = false, calibrationAsks = true;
+  std::vector<std::string> listed;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
+    // The comparison with the backup: its settings restored.
+    if (auto* table = qobject_cast<app::UpdateComparison*>(QApplication::activeModalWidget())) {
+      for (int row = 0; row < table->Differences->rowCount(); ++row)
+        listed.push_back(table->Differences->item(row, 0)->text().toStdString());
+      table->RestoreBackup->click();
+    }
     if (auto* dialog = qobject_cast<app::frmCalibration*>(QApplication::activeModalWidget())) {
       poll.stop();
       calibrationShown = true;
@@ -249,7 +259,7 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   // What the update had written when it reset the meter: the old settings
   // with the defaults for a meter that ran 1.44, and the factory request.
   const auto resets = resets_.All();
-  // The update's two resets and the calibration's.
+  // The update's two resets and the calibration's (the restore sends none).
   ASSERT_EQ(resets.size(), 3u);
   const auto& written = resets[0];
   EXPECT_EQ(written[blk::kFactoryMarkA], 0);
@@ -283,6 +293,22 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   EXPECT_EQ(blk::longAt(written, blk::kPulseFactor), 0);
   EXPECT_EQ(blk::wordAt(written, blk::kPulseWidth), 10);
   EXPECT_FLOAT_EQ(blk::singleAt(written, blk::kGainRatioOld), 1);
+
+  // The factory request had reset the meter's own settings: the comparison
+  // listed them, leaving out what the defaults, the dates and the version set,
+  // and the restore put them back under the new firmware.
+  for (const char* name : {"Default Output (mA)", "Cut Off Frequency (hz)"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+  for (const char* name : {"Programming date", "Start Date/Time", "Version", "Pulse Width"})
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+  EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kDefaultOutput), 123);
+  EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kCutOffFrequency), 321);
+  EXPECT_EQ(blk::longAt(memory.eeprom, blk::kSerialNumber), static_cast<std::int32_t>(kId));
+  EXPECT_EQ(std::count_if(prompter_.shown.begin(), prompter_.shown.end(),
+                          [](const platform::Message& m) {
+                            return m.text.rfind(config::keys::kSettingsRestored, 0) == 0;
+                          }),
+            1);
 
   // A fresh volume-reset stamp, and the calibration dialog without its question.
   const std::int32_t volumeReset = blk::longAt(memory.eeprom, blk::kVolumeResetDate);
