@@ -12,6 +12,7 @@
 #include "app/firmware_update_command.h"
 #include "app/frm_calibration.h"
 #include "app/main_screen.h"
+#include "app/maintenance_defaults.h"
 #include "app/number_text.h"
 #include "app/second_screen.h"
 #include "app/session.h"
@@ -32,21 +33,6 @@ namespace {
 using std::chrono::seconds;
 
 constexpr const char* kHexFilter = "INHEX32 Files (*.HEX)|*.HEX";
-
-// What the defaults of a new firmware take from the maintenance screen.
-class MaintenanceDefaults : public meter::DefaultValueScreen {
- public:
-  explicit MaintenanceDefaults(Session& session) : session_(session), main_(*session.mainScreen) {}
-  void UpdateTables() override { main_.UpdateTable_Click(); }
-  std::string NomListeUS() const override { return main_.NomListeUS->text().toStdString(); }
-  std::string CommentaireTable() const override { return session_.state.CommentaireTable; }
-  double MinCalibration() const override { return NumberOr0(main_.MinCalibration->text()); }
-  double MaxCalibration() const override { return NumberOr0(main_.MaxCalibration->text()); }
-
- private:
-  Session& session_;
-  MainScreen& main_;
-};
 
 // The hourglass from the moment the user said Yes; the pointer the user had
 // comes back on every way out.
@@ -110,19 +96,10 @@ class FirmwareUpdate {
   // The programmer, then the settings back; a programmer that did not finish
   // stops the update before anything is written.
   meter::ChangeOutcome Update(const std::string& hexPath) {
-    const platform::ProcessExit exit = StartProgrammer(hexPath);
-    if (!exit.succeeded()) return ProgrammerFailure(exit);
+    const auto programmer = ProgrammerResult(StartProgrammer(hexPath));
+    if (!programmer.ok()) return programmer;
     auto result = RestoreSettings();
     return {result, block_.ParamsLus};
-  }
-
-  static meter::OperationResult ProgrammerFailure(const platform::ProcessExit& exit) {
-    meter::OperationResult result;
-    result.outcome = meter::Outcome::ProgrammerFailed;
-    result.what = !exit.started ? "fwloader could not be started."
-                  : exit.crashed ? "fwloader stopped without finishing."
-                                 : "fwloader ended with exit status " + std::to_string(exit.exitCode) + ".";
-    return result;
   }
 
   bool RefuseForBackup(const meter::RecordedOutcome& recorded) {
