@@ -131,6 +131,8 @@ class FirmwareUpdate {
     const auto recorded = meter::RecordChange(
         session_.records(), meter::operation::kRestore, Subject(meterNow), session_.clock().wallTime(), [&] {
           block_.ParamsAEcrire = plan.block.ParamsAEcrire;
+          // The factory request reset the programming date: this write stamps it.
+          meter::EcritDateModification(block_, session_.clock());
           auto result = session_.operations().WriteBlock(meter::SerialNumber::Keep);
           const meter::BlockImage written = block_.ParamsLus;
           if (result.ok()) result = user_.Relire();

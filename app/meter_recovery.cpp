@@ -9,6 +9,7 @@
 #include "app/session.h"
 #include "config/message_keys.h"
 #include "meter/backup_store.h"
+#include "meter/gestion_date.h"
 #include "meter/recorded_change.h"
 #include "meter/restore_plan.h"
 #include "meter/version.h"
@@ -95,6 +96,7 @@ class Recovery {
         session_.records(), meter::operation::kRestore, {Id(), meter::kDorvaneProductType, &meterNow},
         session_.clock().wallTime(), [&] {
           block.ParamsAEcrire = plan.block.ParamsAEcrire;
+          meter::EcritDateModification(block, session_.clock());
           auto result = operations.WriteBlock(meter::SerialNumber::Keep);
           return meter::ChangeOutcome(result, block.ParamsLus);
         });

@@ -298,6 +298,7 @@ TEST_F(FirmwareUpdateTest, TheMeterIsComparedWithTheBackupAndTheBackupRestored) 
   EXPECT_EQ(blk::wordAt(after, blk::kCutOffFrequency), 321);
   EXPECT_FLOAT_EQ(blk::singleAt(after, blk::kLowGain), 2.5f);
   EXPECT_NE(after[blk::kFactoryMarkA], 0);
+  EXPECT_NE(blk::longAt(after, blk::kModificationDate), blk::kFactoryDate) << "the restore stamps the programming date";
   EXPECT_TRUE(WasShown(config::keys::kSettingsRestored));
   EXPECT_TRUE(WasShown("Cut Off Frequency (hz): "));
   EXPECT_TRUE(calibrationShown);
