@@ -44,4 +44,14 @@ std::optional<std::string> RefusedHexPath(const std::string& hexPath) {
   return std::nullopt;
 }
 
+meter::OperationResult ProgrammerResult(const platform::ProcessExit& exit) {
+  meter::OperationResult result;
+  if (exit.succeeded()) return result;
+  result.outcome = meter::Outcome::ProgrammerFailed;
+  result.what = !exit.started ? "fwloader could not be started."
+                : exit.crashed ? "fwloader stopped without finishing."
+                               : "fwloader ended with exit status " + std::to_string(exit.exitCode) + ".";
+  return result;
+}
+
 }  // namespace app

@@ -8,10 +8,9 @@
 
 namespace app {
 
-std::optional<int> QtProcessRunner::runAndWait(const std::string& program,
-                                               const std::vector<std::string>& arguments) {
+platform::ProcessExit QtProcessRunner::runAndWait(const std::string& program, const std::vector<std::string>& arguments) {
   const QString path = QString::fromStdString(program);
-  if (!QDir::isAbsolutePath(path)) return std::nullopt;  // never looked up through a search path
+  if (!QDir::isAbsolutePath(path)) return {};  // never looked up through a search path
   QStringList list;
   for (const auto& argument : arguments) list << QString::fromStdString(argument);
   QProcess process;
@@ -26,13 +25,13 @@ std::optional<int> QtProcessRunner::runAndWait(const std::string& program,
 #endif
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start();
-  if (!process.waitForStarted(-1)) return std::nullopt;
+  if (!process.waitForStarted(-1)) return {};
   while (process.state() != QProcess::NotRunning) {
     if (process.waitForFinished(50)) break;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
-  if (process.exitStatus() != QProcess::NormalExit) return std::nullopt;
-  return process.exitCode();
+  const bool crashed = process.exitStatus() == QProcess::CrashExit;
+  return {true, crashed, crashed ? -1 : process.exitCode()};
 }
 
 }  // namespace app

@@ -102,8 +102,10 @@ class Session {
   // found the link busy. Gives whether the operation succeeded.
   bool Report(const meter::OperationResult& result);
 
-  // The backups and the operations log of the changes made from this program.
-  const meter::ChangeRecords& records() const { return records_; }
+  // Where this program's changes are recorded: the backup store under the
+  // user's data folder and the operations log under the state folder, as the
+  // XDG variables name them at the moment of asking.
+  meter::ChangeRecords records() const;
   // Runs `change` on the selected meter as a recorded change: the block as
   // last read (ParamsLus, which the caller has just read through the
   // operations) is backed up first, and the log entry follows. Without
@@ -149,7 +151,6 @@ class Session {
   std::unique_ptr<meter::Dorvane> meter_;
   meter::ParameterBlock params_;
   std::unique_ptr<meter::MeterOperations> operations_;
-  meter::ChangeRecords records_;
 };
 
 // The program's caption and the application title of its message boxes.

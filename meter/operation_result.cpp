@@ -46,6 +46,9 @@ std::string Describe(const OperationResult& result, const MessageLookup& lookup)
       return words;
     case Outcome::NotVerified:
       return Text(lookup, config::keys::kNotVerified) + Mismatches(result.mismatches);
+    case Outcome::ProgrammerFailed:
+      words = Text(lookup, config::keys::kProgrammerFailed);
+      return result.what.empty() ? words : result.what + "\r\n\r\n" + words;
   }
   if (result.changesSent > 0) words += "\r\n\r\n" + Text(lookup, config::keys::kWriteIncomplete);
   return words;

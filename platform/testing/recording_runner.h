@@ -14,16 +14,16 @@ class RecordingRunner : public ProcessRunner {
     std::string program;
     std::vector<std::string> arguments;
   };
-  std::optional<int> runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
+  ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
     calls.push_back({program, arguments});
-    if (!startSucceeds) return std::nullopt;
+    if (!startSucceeds) return {};
     if (onRun) onRun(calls.back());
-    return exitStatus;
+    return {true, false, exitCode};
   }
 
   std::vector<Call> calls;
   bool startSucceeds = true;
-  int exitStatus = 0;  // what the started program gives back
+  int exitCode = 0;  // what the started program ends with
   std::function<void(const Call&)> onRun;  // lets a test play the started program
 };
 

@@ -15,6 +15,7 @@
 #include "app/main_screen.h"
 #include "app/session.h"
 #include "platform/testing/recording_runner.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
@@ -43,9 +44,15 @@ class DataFolder {
     }
   }
   const std::filesystem::path& path() const { return folder_.path(); }
+  // The backups the program made, under the scratch data home.
+  std::filesystem::path backups() const { return path() / "home" / "share" / "dorvane" / "backups"; }
+  std::filesystem::path operationsLog() const { return path() / "home" / "state" / "dorvane" / "operations.jsonl"; }
 
  private:
   platform::fakes::ScratchFolder folder_{"dorvane-app"};
+  // Backups and the operations log go to the scratch folder, never the real home.
+  platform::fakes::ScopedVariable dataHome_{"XDG_DATA_HOME", (folder_.path() / "home" / "share").string()};
+  platform::fakes::ScopedVariable stateHome_{"XDG_STATE_HOME", (folder_.path() / "home" / "state").string()};
 };
 
 // The user's own folders (backups, the operations log) inside a test's data
