@@ -171,7 +171,8 @@ class FirmwareUpdate {
 
   // Steps 5 to 7, with how the programmer ended.
   platform::ProcessExit StartProgrammer(const std::string& hexPath) {
-    const ProgrammerStart start = ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath, session_.config().Language());
+    const ProgrammerStart start =
+        ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath, session_.config().Language());
     QCoreApplication::processEvents();
     return session_.runner().runAndWait(start.program, start.arguments);
   }
