@@ -16,8 +16,6 @@ inline constexpr int kDorvaneProductType = 13;
 
 // The name of a product-type code of the maker's device family.
 std::string ProductTypeName(int code);
-// The product-type code of a Dorvane meter.
-inline constexpr int kDorvaneProductType = 13;
 
 // The list line for a version reply: "Dorvane (13) 1.61".
 std::string VersionLine(const std::vector<std::uint8_t>& reply);
