@@ -50,13 +50,21 @@ OperationResult Failure(Outcome outcome, int command, int address, int changesSe
 // back, judges each command cycle as it ends, and tells how far it has got.
 class MeterOperations::Run {
  public:
-  explicit Run(Dorvane& meter, const ProgressReport* progress = nullptr)
-      : meter_(meter), progress_(progress), hold_(meter.usb()), quiet_(meter.usb()) {}
+  // With `operations`, the run reports its progress there, unless it was
+  // started from inside another run's report.
+  explicit Run(Dorvane& meter, MeterOperations* operations = nullptr)
+      : meter_(meter), hold_(meter.usb()), quiet_(meter.usb()) {
+    if (operations == nullptr || operations->reporting_ || !operations->progress_) return;
+    reporter_ = operations;
+    reporter_->reporting_ = true;
+  }
   ~Run() {
+    if (reporter_ == nullptr) return;
+    reporter_->reporting_ = false;
     if (!reported_) return;
     // Whoever shows the progress takes it away; nothing may leave a destructor.
     try {
-      (*progress_)({ProgressStep::Ended, 0, 0});
+      reporter_->progress_({ProgressStep::Ended, 0, 0});
     } catch (...) {
     }
   }
@@ -64,9 +72,9 @@ class MeterOperations::Run {
   Run& operator=(const Run&) = delete;
 
   void Report(ProgressStep step, int done, int total) {
-    if (progress_ == nullptr || !*progress_) return;
+    if (reporter_ == nullptr) return;
     reported_ = true;
-    (*progress_)({step, done, total});
+    reporter_->progress_({step, done, total});
   }
 
   // Nothing may go out to a meter that the session already knows missing.
@@ -110,7 +118,7 @@ class MeterOperations::Run {
 
  private:
   Dorvane& meter_;
-  const ProgressReport* progress_;
+  MeterOperations* reporter_ = nullptr;
   bool reported_ = false;
   Multiusb::Hold hold_;
   Multiusb::Quiet quiet_;
@@ -119,7 +127,7 @@ class MeterOperations::Run {
 MeterOperations::MeterOperations(Dorvane& meter, ParameterBlock& block) : meter_(meter), block_(block) {}
 
 OperationResult MeterOperations::ReadBlock() {
-  Run run(meter_, &progress_);
+  Run run(meter_, this);
   if (auto missing = run.MeterMissing(cmd::kLitEEprom, pm::kReadFirst)) return *missing;
   auto image = block_.ParamsLus;
   const int total = ReadCount();
@@ -142,7 +150,7 @@ OperationResult MeterOperations::ReadBlock() {
 }
 
 OperationResult MeterOperations::WriteBlock(SerialNumber serial) {
-  Run run(meter_, &progress_);
+  Run run(meter_, this);
   const auto addresses = WrittenAddresses(serial);
   if (auto missing = run.MeterMissing(cmd::kEcritEEprom, addresses.front())) return *missing;
   const int written = static_cast<int>(addresses.size());
@@ -192,7 +200,7 @@ OperationResult MeterOperations::WriteByte(int address, int value) {
 }
 
 OperationResult MeterOperations::Reset() {
-  Run run(meter_, &progress_);
+  Run run(meter_, this);
   if (auto missing = run.MeterMissing(kResetCommand, -1)) return *missing;
   run.Report(ProgressStep::Reset, 0, 0);
   meter_.ResetDevice();
@@ -209,7 +217,7 @@ OperationResult MeterOperations::ResetVolume(const DateHeure& moment) {
 }
 
 OperationResult MeterOperations::FactoryValues() {
-  Run run(meter_, &progress_);
+  Run run(meter_, this);
   for (int address : {pm::kFactoryRequestA, pm::kFactoryRequestB}) {
     if (auto missing = run.MeterMissing(cmd::kEcritEEprom, address)) return *missing;
     meter_.EcritEEprom(address, 0);
@@ -242,7 +250,7 @@ OperationResult MeterOperations::CalibrationPoll(bool& finished) {
 }
 
 OperationResult MeterOperations::ReadVariables() {
-  Run run(meter_, &progress_);
+  Run run(meter_, this);
   if (auto missing = run.MeterMissing(cmd::kLitVariable, 0)) return *missing;
   auto image = block_.VariablesLues;
   constexpr int total = pm::kVariablesLast + 1;

@@ -68,6 +68,7 @@ class MeterOperations {
   Dorvane& meter_;
   ParameterBlock& block_;
   ProgressReport progress_;
+  bool reporting_ = false;  // a run that reports is under way
 };
 
 }  // namespace meter
