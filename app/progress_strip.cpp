@@ -19,7 +19,7 @@ ProgressStrip::ProgressStrip(QWidget* window)
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
   bar_->setTextVisible(false);
-  bar_->setMaximumWidth(200);
+  bar_->setMaximumWidth(120);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 2, 6, 2);
   layout->addWidget(text_, 1);
