@@ -12,6 +12,8 @@ class QProgressBar;
 namespace app {
 
 class ProgressStrip : public QFrame {
+  Q_OBJECT
+
  public:
   // Object names, for the tests.
   static constexpr const char* kName = "ExchangeProgress";
