@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/click_label.h"
+#include "app/exchange_progress.h"
 #include "app/firmware_update_command.h"
 #include "app/frm_calibration.h"
 #include "app/main_screen.h"
@@ -54,7 +55,7 @@ class Hourglass {
 class FirmwareUpdate {
  public:
   FirmwareUpdate(Session& session, SecondScreen& user, QWidget* owner)
-      : session_(session), user_(user), owner_(owner), block_(session.params()) {}
+      : session_(session), user_(user), owner_(owner), block_(session.params()), stage_(session.progress(), "") {}
 
   bool Run() {
     if (!Confirmed()) return false;
@@ -67,6 +68,7 @@ class FirmwareUpdate {
       Session::BusyScope busy(session_);
       // What goes back to the meter afterwards is what this read finds: a
       // failed read leaves nothing to restore, and the programmer must not run.
+      stage_.Set("Update, step 4 of 22: reading the meter");
       const auto read = user_.Relire();
       if (!read.ok()) {
         hourglass.Restore();
@@ -82,7 +84,9 @@ class FirmwareUpdate {
     if (!recorded.ran()) return RefuseForBackup(recorded);
     if (!session_.Report(recorded.result)) return false;
     CompareWithBackup();
+    stage_.Set("Update, step 21 of 22: the valve and the size");
     ChooseValve();
+    stage_.Set("Update, step 22 of 22: resetting the meter");
     if (!session_.Report(session_.operations().Reset())) return false;
     Pause(seconds(3));
     return true;
@@ -187,21 +191,28 @@ class FirmwareUpdate {
   // Steps 8 to 19; the first step that fails ends them.
   meter::OperationResult RestoreSettings() {
     auto& operations = session_.operations();
+    stage_.Set("Update, step 8 of 22: waiting for the new firmware");
     Pause(seconds(4));
     MaintenanceDefaults screen(session_);
     meter::SetDefaultValue(session_.state.VersionNumerique, block_, screen);
     meter::EcritDateModification(block_, session_.clock());
+    stage_.Set("Update, step 11 of 22: writing the settings back");
     auto result = operations.WriteBlock(meter::SerialNumber::Keep);
     if (!result.ok()) return result;
+    stage_.Set("Update, step 12 of 22: waiting");
     Pause(seconds(1));
     // Bytes 63 and 64 at 0, then the reset: the factory-values request.
+    stage_.Set("Update, steps 13 and 14 of 22: the factory values request");
     result = operations.FactoryValues();
     if (!result.ok()) return result;
+    stage_.Set("Update, step 15 of 22: waiting for the meter to restart");
     Pause(seconds(3));
     Pause(seconds(2));
     result = operations.ResetVolume(meter::Maintenant(session_.clock()));
     if (!result.ok()) return result;
+    stage_.Set("Update, step 17 of 22: waiting");
     Pause(seconds(2));
+    stage_.Set("Update, steps 18 and 19 of 22: reading the meter");
     result = session_.mainScreen->LectureParams();
     if (!result.ok()) return result;
     return user_.Relire();
@@ -223,6 +234,8 @@ class FirmwareUpdate {
   meter::ParameterBlock& block_;
   meter::BlockImage before_{};  // the block as read before the update, as backed up
   double versionBefore_ = 0;
+  // The step on the status line while the meter talks.
+  ExchangeProgress::Stage stage_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "app/exchange_progress.h"
 #include "app/main_screen.h"
 #include "app/qt_clock.h"
 #include "app/qt_process_runner.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = config::ProgramFolder();
   meter::LoadedLinkLibrary link(folder.string());
   app::Session session({prompter, clock, runner, link, folder});
+  clock.ShowPausesOn(&session.progress());
 
   app::MainScreen mainScreen(session);
   app::RunStartup(session, mainScreen, app::StartUserScreen);

@@ -1,18 +1,28 @@
 #include "app/qt_clock.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <algorithm>
+
+#include "app/event_wait.h"
+#include "app/exchange_progress.h"
 
 namespace app {
+namespace {
+constexpr std::chrono::milliseconds kSlice{50};
+}
 
 void QtClock::pause(std::chrono::milliseconds duration) {
   QElapsedTimer elapsed;
   elapsed.start();
-  for (qint64 left = duration.count(); left > 0; left = duration.count() - elapsed.elapsed()) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents,
-                                    static_cast<int>(left < 50 ? left : 50));
+  for (auto left = duration; left.count() > 0; left = duration - std::chrono::milliseconds(elapsed.elapsed())) {
+    const auto slice = std::min(left, kSlice);
+    if (progress_ != nullptr) {
+      progress_->Pausing(left, duration, slice);
+    } else {
+      RunEventsFor(slice, QEventLoop::ExcludeUserInputEvents);
+    }
   }
+  if (progress_ != nullptr) progress_->PauseOver();
 }
 
 }  // namespace app

@@ -1,9 +1,12 @@
 #include "app/session.h"
 
 #include <QTimer>
+#include <QWidget>
 #include <exception>
 #include <iostream>
 
+#include "app/exchange_progress.h"
+#include "app/main_screen.h"
 #include "config/message_keys.h"
 #include "config/config_location.h"
 #include "config/localised_lookup.h"
@@ -22,7 +25,13 @@ Session::Session(const Environment& environment)
       lookup_(config::LocalisedLookup(config_)),
       usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
       meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)),
-      operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)) {}
+      operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)),
+      progress_(std::make_unique<ExchangeProgress>([this]() -> QWidget* {
+        if (userScreen != nullptr && userScreen->isVisible()) return userScreen;
+        return mainScreen;
+      })) {
+  operations_->SetProgress([this](const meter::OperationProgress& step) { progress_->Report(step); });
+}
 
 Session::~Session() = default;
 
@@ -74,7 +83,8 @@ bool Session::Report(const meter::RecordedOutcome& outcome) {
 
 void Session::ConnectTick(QTimer* timer, std::function<void()> tick) {
   QObject::connect(timer, &QTimer::timeout, timer, [this, tick = std::move(tick)] {
-    if (Busy()) return;
+    if (Busy() || progress_->Waiting()) return;
+    ExchangeProgress::Tick quiet(*progress_);
     // Nothing may leave a tick into the event loop; the next tick tries again.
     try {
       tick();

@@ -28,6 +28,7 @@ class QWidget;
 
 namespace app {
 
+class ExchangeProgress;
 class MainScreen;
 
 // What the program hands in: the real implementations, or the tests' doubles.
@@ -61,6 +62,9 @@ class Session {
   meter::ParameterBlock& params() { return params_; }
   // The checked operations on the selected meter, over that block.
   meter::MeterOperations& operations() { return *operations_; }
+  // The windows' painting and status line while the meter talks; the
+  // operations report to it.
+  ExchangeProgress& progress() { return *progress_; }
   const meter::ParameterBlock& params() const { return params_; }
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -134,8 +138,8 @@ class Session {
    private:
     meter::Multiusb::Hold hold_;
   };
-  // Runs `tick` at every timeout of `timer`, except while the link is busy:
-  // then the tick does nothing and the next one tries again.
+  // Runs `tick` at every timeout of `timer`, except while the link is busy
+  // or a pause runs: then the tick does nothing and the next one tries again.
   void ConnectTick(QTimer* timer, std::function<void()> tick);
 
  private:
@@ -151,6 +155,7 @@ class Session {
   std::unique_ptr<meter::Dorvane> meter_;
   meter::ParameterBlock params_;
   std::unique_ptr<meter::MeterOperations> operations_;
+  std::unique_ptr<ExchangeProgress> progress_;
 };
 
 // The program's caption and the application title of its message boxes.

@@ -1,5 +1,6 @@
 #include "meter/meter_operations.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "meter/parameter_map.h"
@@ -14,6 +15,13 @@ constexpr int kResetCommand = -1;
 bool InReadRange(int address) {
   return (address >= pm::kReadFirst && address <= pm::kReadLast) ||
          (address >= pm::kUpperFirst && address <= pm::kUpperLast);
+}
+
+// The bytes a block read covers.
+int ReadCount() {
+  int count = 0;
+  for (int i = 0; i < ParameterBlock::kParamsSize; ++i) count += InReadRange(i) ? 1 : 0;
+  return count;
 }
 
 // The addresses EcritParams sends, in its order.
@@ -39,10 +47,35 @@ OperationResult Failure(Outcome outcome, int command, int address, int changesSe
 }  // namespace
 
 // One operation under way: holds the link, keeps the cycle's message box
-// back, and judges each command cycle as it ends.
+// back, judges each command cycle as it ends, and tells how far it has got.
 class MeterOperations::Run {
  public:
-  explicit Run(Dorvane& meter) : meter_(meter), hold_(meter.usb()), quiet_(meter.usb()) {}
+  // With `operations`, the run reports its progress there, unless it was
+  // started from inside another run's report.
+  explicit Run(Dorvane& meter, MeterOperations* operations = nullptr)
+      : meter_(meter), hold_(meter.usb()), quiet_(meter.usb()) {
+    if (operations == nullptr || operations->reporting_ || !operations->progress_) return;
+    reporter_ = operations;
+    reporter_->reporting_ = true;
+  }
+  ~Run() {
+    if (reporter_ == nullptr) return;
+    reporter_->reporting_ = false;
+    if (!reported_) return;
+    // Whoever shows the progress takes it away; nothing may leave a destructor.
+    try {
+      reporter_->progress_({ProgressStep::Ended, 0, 0});
+    } catch (...) {
+    }
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  void Report(ProgressStep step, int done, int total) {
+    if (reporter_ == nullptr) return;
+    reported_ = true;
+    reporter_->progress_({step, done, total});
+  }
 
   // Nothing may go out to a meter that the session already knows missing.
   std::optional<OperationResult> MeterMissing(int command, int address) const {
@@ -85,6 +118,8 @@ class MeterOperations::Run {
 
  private:
   Dorvane& meter_;
+  MeterOperations* reporter_ = nullptr;
+  bool reported_ = false;
   Multiusb::Hold hold_;
   Multiusb::Quiet quiet_;
 };
@@ -92,14 +127,18 @@ class MeterOperations::Run {
 MeterOperations::MeterOperations(Dorvane& meter, ParameterBlock& block) : meter_(meter), block_(block) {}
 
 OperationResult MeterOperations::ReadBlock() {
-  Run run(meter_);
+  Run run(meter_, this);
   if (auto missing = run.MeterMissing(cmd::kLitEEprom, pm::kReadFirst)) return *missing;
   auto image = block_.ParamsLus;
+  const int total = ReadCount();
+  int done = 0;
+  run.Report(ProgressStep::ReadBlock, done, total);
   for (int i = 0; i < ParameterBlock::kParamsSize; ++i) {
     if (!InReadRange(i)) continue;
     const auto byte = meter_.LitEEprom(i);
     if (auto failed = run.Failed(cmd::kLitEEprom, i, false)) return *failed;
     image[static_cast<std::size_t>(i)] = byte;
+    run.Report(ProgressStep::ReadBlock, ++done, total);
   }
   for (int i = 0; i < ParameterBlock::kParamsSize; ++i) {
     if (!InReadRange(i)) continue;
@@ -111,18 +150,26 @@ OperationResult MeterOperations::ReadBlock() {
 }
 
 OperationResult MeterOperations::WriteBlock(SerialNumber serial) {
-  Run run(meter_);
+  Run run(meter_, this);
   const auto addresses = WrittenAddresses(serial);
   if (auto missing = run.MeterMissing(cmd::kEcritEEprom, addresses.front())) return *missing;
+  const int written = static_cast<int>(addresses.size());
+  int done = 0;
+  run.Report(ProgressStep::WriteBlock, done, written);
   for (int address : addresses) {
     meter_.EcritEEprom(address, block_.ParamsAEcrire[static_cast<std::size_t>(address)]);
     if (auto failed = run.Failed(cmd::kEcritEEprom, address, true)) return *failed;
+    run.Report(ProgressStep::WriteBlock, ++done, written);
   }
+  const auto checked = static_cast<int>(std::count_if(addresses.begin(), addresses.end(), InReadRange));
+  done = 0;
+  run.Report(ProgressStep::CheckBlock, done, checked);
   std::vector<ByteMismatch> mismatches;
   for (int address : addresses) {
     if (!InReadRange(address)) continue;
     const auto byte = meter_.LitEEprom(address);
     if (auto failed = run.Failed(cmd::kLitEEprom, address, false)) return *failed;
+    run.Report(ProgressStep::CheckBlock, ++done, checked);
     const auto at = static_cast<std::size_t>(address);
     block_.ParamsLus[at] = byte;
     if (byte != block_.ParamsAEcrire[at]) {
@@ -153,8 +200,9 @@ OperationResult MeterOperations::WriteByte(int address, int value) {
 }
 
 OperationResult MeterOperations::Reset() {
-  Run run(meter_);
+  Run run(meter_, this);
   if (auto missing = run.MeterMissing(kResetCommand, -1)) return *missing;
+  run.Report(ProgressStep::Reset, 0, 0);
   meter_.ResetDevice();
   if (auto failed = run.ResetFailed()) return *failed;
   return run.Done();
@@ -169,12 +217,13 @@ OperationResult MeterOperations::ResetVolume(const DateHeure& moment) {
 }
 
 OperationResult MeterOperations::FactoryValues() {
-  Run run(meter_);
+  Run run(meter_, this);
   for (int address : {pm::kFactoryRequestA, pm::kFactoryRequestB}) {
     if (auto missing = run.MeterMissing(cmd::kEcritEEprom, address)) return *missing;
     meter_.EcritEEprom(address, 0);
     if (auto failed = run.Failed(cmd::kEcritEEprom, address, true)) return *failed;
   }
+  run.Report(ProgressStep::Reset, 0, 0);
   meter_.ResetDevice();
   if (auto failed = run.ResetFailed()) return *failed;
   return run.Done();
@@ -201,13 +250,16 @@ OperationResult MeterOperations::CalibrationPoll(bool& finished) {
 }
 
 OperationResult MeterOperations::ReadVariables() {
-  Run run(meter_);
+  Run run(meter_, this);
   if (auto missing = run.MeterMissing(cmd::kLitVariable, 0)) return *missing;
   auto image = block_.VariablesLues;
+  constexpr int total = pm::kVariablesLast + 1;
+  run.Report(ProgressStep::ReadVariables, 0, total);
   for (int i = 0; i <= pm::kVariablesLast; ++i) {
     const auto byte = meter_.LitVariable(i);
     if (auto failed = run.Failed(cmd::kLitVariable, i, false)) return *failed;
     image[static_cast<std::size_t>(i)] = byte;
+    run.Report(ProgressStep::ReadVariables, i + 1, total);
   }
   block_.VariablesLues = image;
   return run.Done();

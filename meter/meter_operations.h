@@ -10,10 +10,15 @@
 // result, once. An operation started while the session's TimeOut is set
 // sends nothing and reports no answer: the meter stays missing until the
 // device list finds it again.
+//
+// The reads and writes of the block, the reads of the live variables and the
+// resets tell how far they have got through the progress report, when one
+// is set.
 #include <optional>
 
 #include "meter/dorvane.h"
 #include "meter/gestion_date.h"
+#include "meter/operation_progress.h"
 #include "meter/operation_result.h"
 #include "meter/parameter_block.h"
 
@@ -26,6 +31,9 @@ enum class SerialNumber { Keep, Write };
 class MeterOperations {
  public:
   MeterOperations(Dorvane& meter, ParameterBlock& block);
+
+  // Where the operations report how far they have got; none by default.
+  void SetProgress(ProgressReport report) { progress_ = std::move(report); }
 
   // Reads 0..132 and 200..253 (LitParams). On success both parameter images
   // hold the meter's block; on a failure neither image changes.
@@ -59,6 +67,8 @@ class MeterOperations {
 
   Dorvane& meter_;
   ParameterBlock& block_;
+  ProgressReport progress_;
+  bool reporting_ = false;  // a run that reports is under way
 };
 
 }  // namespace meter

@@ -248,8 +248,15 @@ TEST_P(FaultMatrix, EndsInAFailureWithWordsAndSendsNothingAfterIt) {
   const int after = FramesBefore(c);
   const auto before = FramesSent();
   sim_.service().setFault(kMeter, {c.fault, after});
+  std::vector<meter::OperationProgress> reports;
+  ops_.SetProgress([&reports](const meter::OperationProgress& p) { reports.push_back(p); });
 
   const auto result = c.operation->run(ops_);
+
+  // Whoever shows the progress learns that it is over, failure or not.
+  if (!reports.empty()) {
+    EXPECT_EQ(reports.back().step, meter::ProgressStep::Ended);
+  }
 
   EXPECT_FALSE(result.ok());
   const auto expected = c.fault == FaultKind::Garbled || c.fault == FaultKind::Short ? Outcome::ReplyNotUnderstood
@@ -343,6 +350,121 @@ TEST_F(Operations, AnOperationStartedWhileAnExchangeIsUnderWayIsBusyAndSendsNoth
   EXPECT_EQ(nested.outcome, Outcome::Busy);
   EXPECT_TRUE(meter::Describe(nested, Text).empty());
   EXPECT_EQ(FramesSent(), 1u);
+}
+
+// --- Progress ---
+
+struct Report {
+  meter::ProgressStep step;
+  int done;
+  int total;
+  std::size_t framesSent;  // by this operation when the report came
+};
+
+class Progress : public Operations {
+ protected:
+  // Records each report with the frames sent so far; `during` runs in the report.
+  void Record(std::function<void()> during = {}) {
+    start_ = FramesSent();
+    ops_.SetProgress([this, during](const meter::OperationProgress& p) {
+      reports.push_back({p.step, p.done, p.total, FramesSent() - start_});
+      if (during) during();
+    });
+  }
+  // The reports of one step, which must count its bytes one by one from 0.
+  void ExpectCounted(meter::ProgressStep step, int total, std::size_t framesBefore) {
+    std::vector<Report> of;
+    for (const auto& r : reports)
+      if (r.step == step) of.push_back(r);
+    ASSERT_EQ(of.size(), static_cast<std::size_t>(total) + 1);
+    for (std::size_t n = 0; n < of.size(); ++n) {
+      EXPECT_EQ(of[n].done, static_cast<int>(n));
+      EXPECT_EQ(of[n].total, total);
+      // Byte n is reported once its command cycle is over, before the next one.
+      EXPECT_EQ(of[n].framesSent, framesBefore + n);
+    }
+  }
+
+  std::vector<Report> reports;
+
+ private:
+  std::size_t start_ = 0;
+};
+
+TEST_F(Progress, ABlockWriteCountsItsBytesThenTheReadBackAndEnds) {
+  ASSERT_TRUE(ops_.ReadBlock().ok());
+  Record();
+  ASSERT_TRUE(ops_.WriteBlock(meter::SerialNumber::Keep).ok());
+  ExpectCounted(meter::ProgressStep::WriteBlock, 185, 0);
+  ExpectCounted(meter::ProgressStep::CheckBlock, 183, 185);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().step, meter::ProgressStep::Ended);
+  EXPECT_EQ(reports.size(), 186u + 184u + 1u);
+}
+
+TEST_F(Progress, ReadsCountTheirBytes) {
+  Record();
+  ASSERT_TRUE(ops_.ReadBlock().ok());
+  ExpectCounted(meter::ProgressStep::ReadBlock, 187, 0);
+  reports.clear();
+  Record();
+  ASSERT_TRUE(ops_.ReadVariables().ok());
+  ExpectCounted(meter::ProgressStep::ReadVariables, 47, 0);
+  EXPECT_EQ(reports.back().step, meter::ProgressStep::Ended);
+}
+
+TEST_F(Progress, TheResetIsReportedBeforeItsPause) {
+  std::size_t pausesAtReport = 99;
+  Record([&] {
+    if (reports.back().step == meter::ProgressStep::Reset) pausesAtReport = stack_.clock.pauses.size();
+  });
+  ASSERT_TRUE(ops_.FactoryValues().ok());
+  EXPECT_EQ(pausesAtReport, 0u);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].framesSent, 2u);  // after the two factory-value bytes
+  EXPECT_EQ(reports[1].step, meter::ProgressStep::Ended);
+}
+
+// While a report shows the progress the event loop may run: the link is busy
+// then, so a timer tick that asks stays away. An operation started from a
+// report anyway does not take over the progress.
+TEST_F(Progress, DuringAReportTheLinkIsBusyAndANestedOperationReportsNothing) {
+  ASSERT_TRUE(ops_.ReadBlock().ok());
+  bool alwaysBusy = true;
+  bool nestedRan = false;
+  Record([&] {
+    alwaysBusy = alwaysBusy && stack_.usb.Busy();
+    if (!nestedRan && reports.back().done == 100) {
+      nestedRan = true;
+      EXPECT_TRUE(ops_.ReadVariables().ok());
+    }
+  });
+  ASSERT_TRUE(ops_.WriteBlock(meter::SerialNumber::Keep).ok());
+  EXPECT_TRUE(alwaysBusy);
+  ASSERT_TRUE(nestedRan);
+  EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                          [](const Report& r) { return r.step == meter::ProgressStep::ReadVariables; }),
+            0);
+  EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                          [](const Report& r) { return r.step == meter::ProgressStep::Ended; }),
+            1);
+  EXPECT_EQ(reports.back().step, meter::ProgressStep::Ended);
+}
+
+TEST(ProgressWords, NameTheStepAndCountTheBytes) {
+  using meter::ProgressStep;
+  const struct {
+    meter::OperationProgress progress;
+    const char* words;
+  } cases[] = {
+      {{ProgressStep::ReadBlock, 12, 187}, "Reading the parameters: byte 12 of 187"},
+      {{ProgressStep::WriteBlock, 0, 185}, "Writing the parameters: byte 0 of 185"},
+      {{ProgressStep::CheckBlock, 183, 183}, "Checking the written parameters: byte 183 of 183"},
+      {{ProgressStep::ReadVariables, 5, 47}, "Reading the measures: byte 5 of 47"},
+      {{ProgressStep::Reset, 0, 0}, "Resetting the meter"},
+      {{ProgressStep::Ended, 0, 0}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(meter::Describe(c.progress), c.words);
 }
 
 }  // namespace
