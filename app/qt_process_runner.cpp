@@ -15,7 +15,14 @@ bool QtProcessRunner::runAndWait(const std::string& program, const std::vector<s
   for (const auto& argument : arguments) list << QString::fromStdString(argument);
   QProcess process;
   process.setProgram(path);
+#ifdef Q_OS_WIN
+  // Windows hands a program one command line text, and the programmer reads
+  // its options from that text as written here: unquoted, even where a HEX
+  // path holds blanks. Quoting each argument would put quotes into it.
+  process.setNativeArguments(list.join(QLatin1Char(' ')));
+#else
   process.setArguments(list);
+#endif
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start();
   if (!process.waitForStarted(-1)) return false;

@@ -20,8 +20,8 @@ using IdFn = std::int32_t(ARDV_CALL*)(std::int32_t);
 using OpenFn = std::intptr_t(ARDV_CALL*)(std::int32_t);
 using OpenControlFn = std::intptr_t(ARDV_CALL*)();
 
-#ifdef _WIN32
-// The library exports the decorated stdcall names.
+#if defined(_WIN32) && !defined(_WIN64)
+// 32-bit Windows: the library exports the decorated stdcall names.
 constexpr const char* kCountName = "_USB_GetDeviceCount@0";
 constexpr const char* kIdName = "_USB_GetDeviceUniqueID@4";
 constexpr const char* kOpenName = "_USB_OpenDevice@4";

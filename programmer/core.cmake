@@ -3,6 +3,7 @@ add_library(programmer_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/ini_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/command_line.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/program_command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/hex_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/row_file.cpp

@@ -196,6 +196,8 @@ struct PendingFile {
   }
   ~PendingFile() {
     if (temporary.empty()) return;
+    // Closed first: Windows does not remove a file that is still open.
+    stream.close();
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
   }

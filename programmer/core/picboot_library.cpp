@@ -10,6 +10,14 @@
 #define PICBOOT_CALL
 #endif
 
+// 32-bit Windows exports the decorated stdcall names (_OpenPIC@12: the bytes
+// of the arguments follow the name); everywhere else the plain names.
+#if defined(_WIN32) && !defined(_WIN64)
+#define PICBOOT_EXPORT(name, bytes) "_" #name "@" #bytes
+#else
+#define PICBOOT_EXPORT(name, bytes) #name
+#endif
+
 namespace programmer {
 
 namespace {
@@ -58,13 +66,13 @@ const LoadedBootloader::Binding& LoadedBootloader::bound() {
       b.missing = "Cannot load the bootloader library " + path.string() + " (" + b.library.error() + ")";
     } else {
       std::string absent;
-      b.library.Bind(b.open, "OpenPIC", absent);
-      b.library.Bind(b.close, "ClosePIC", absent);
-      b.library.Bind(b.sendRaw, "SendRawData", absent);
-      b.library.Bind(b.readRaw, "ReadRawData", absent);
-      b.library.Bind(b.sendGet, "SendGetPacket", absent);
-      b.library.Bind(b.read, "ReadPIC", absent);
-      b.library.Bind(b.write, "WritePIC", absent);
+      b.library.Bind(b.open, PICBOOT_EXPORT(OpenPIC, 12), absent);
+      b.library.Bind(b.close, PICBOOT_EXPORT(ClosePIC, 4), absent);
+      b.library.Bind(b.sendRaw, PICBOOT_EXPORT(SendRawData, 12), absent);
+      b.library.Bind(b.readRaw, PICBOOT_EXPORT(ReadRawData, 12), absent);
+      b.library.Bind(b.sendGet, PICBOOT_EXPORT(SendGetPacket, 20), absent);
+      b.library.Bind(b.read, PICBOOT_EXPORT(ReadPIC, 12), absent);
+      b.library.Bind(b.write, PICBOOT_EXPORT(WritePIC, 12), absent);
       if (!absent.empty()) b.missing = "The bootloader library " + path.string() + " lacks " + absent;
     }
   }

@@ -9,12 +9,13 @@
 #include "programmer/core/batch.h"
 #include "programmer/core/command_line.h"
 #include "programmer/core/picboot_library.h"
+#include "programmer/core/program_command_line.h"
 #include "programmer/core/startup.h"
 #include "programmer/window/frm_main.h"
 #include "programmer/window/qt_prompter.h"
 
 int main(int argc, char** argv) {
-  const std::string commandLine = programmer::JoinArguments(argc, argv);
+  const std::string commandLine = programmer::ProgramCommandLine(argc, argv);
   const auto folder = platform::ProgramFolder();
   programmer::LoadedBootloader boot(folder);
   platform::SystemClock clock;

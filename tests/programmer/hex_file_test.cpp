@@ -140,6 +140,20 @@ TEST(SplitHexFileTest, ARecordBeyondTheRowBufferFailsAtStep99AndKeepsTheEarlierF
     EXPECT_EQ(entry.path().extension(), entry.path().filename() == "t.hex" ? ".hex" : ".TXT") << entry.path();
 }
 
+TEST(SplitHexFileTest, ASplitReplacesTheEarlierFilesAndLeavesNothingElse) {
+  ProgrammerFolder folder(false);
+  folder.Write("PROGMEM.TXT", "earlier\r\n");
+  folder.Write("CONFIG.TXT", "earlier\r\n");
+  folder.Write("t.hex", Data(0x0200, {1}) + End());
+  ScriptedPrompter prompter;
+  EXPECT_EQ(SplitHexFile(folder.Path(), kRegions, "t.hex", prompter), 1);
+  EXPECT_TRUE(prompter.shown.empty());
+  EXPECT_EQ(folder.Read("PROGMEM.TXT").rfind("000200 01 FF", 0), 0u) << folder.Read("PROGMEM.TXT");
+  EXPECT_EQ(folder.Read("CONFIG.TXT"), "");
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    EXPECT_EQ(entry.path().extension(), entry.path().filename() == "t.hex" ? ".hex" : ".TXT") << entry.path();
+}
+
 TEST(SplitHexFileTest, ARegionFileThatCannotBeCreatedNamesItsStep) {
   struct Case {
     RegionFiles regions;

@@ -329,7 +329,7 @@ TEST(LoadedBootloaderTest, AMissingLibraryEndsTheRunWithAClearMessage) {
   EXPECT_EQ(RunSequence({*settings, boot, prompter, clock, view}, trace), Outcome::Failed);
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(prompter.shown[0].text.rfind("Cannot load the bootloader library " +
-                                             (folder.Path() / "libPICBOOT_M.so").string(), 0),
+                                             (folder.Path() / BootloaderLibraryFileName()).string(), 0),
             0u)
       << prompter.shown[0].text;
   EXPECT_EQ(prompter.shown[0].icon, Icon::Critical);

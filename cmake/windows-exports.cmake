@@ -1,0 +1,25 @@
+# dorvane_windows_exports(<target> <def file>)
+# A library's export table from its .def file, which gives the decorated
+# stdcall names of 32-bit Windows (_Name@bytes = Name@bytes). 64-bit Windows
+# has one calling convention and no decoration, so there the same functions
+# are exported under their plain names, from a copy of the file made here.
+function(dorvane_windows_exports target def)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_sources(${target} PRIVATE ${def})
+    return()
+  endif()
+  file(STRINGS ${def} lines)
+  set(plain "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*_([A-Za-z0-9_]+)@[0-9]+[ \t]*=")
+      string(APPEND plain "  ${CMAKE_MATCH_1}\n")
+    elseif(NOT line MATCHES "^[ \t]*$")
+      string(APPEND plain "${line}\n")
+    endif()
+  endforeach()
+  get_filename_component(name ${def} NAME)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/plain-${name})
+  file(CONFIGURE OUTPUT ${out} CONTENT "${plain}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  target_sources(${target} PRIVATE ${out})
+endfunction()

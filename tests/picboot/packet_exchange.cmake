@@ -1,0 +1,1 @@
+dorvane_test(picboot_exchange_tests SOURCES packet_exchange_test.cpp LIBS picboot_exchange)

@@ -1,0 +1,1 @@
+dorvane_test(programmer_program_command_line_tests SOURCES program_command_line_test.cpp LIBS programmer_core)
