@@ -53,7 +53,7 @@ const Case kCases[] = {
     {{"reset-volume", "--yes"}, 3, "", "several Dorvane meters"},
     // Bad usage.
     {{}, 2, "", "--help"},
-    {{"frobnicate"}, 2, "", "--help"},
+    {{"frobnicate"}, 2, "", "\"frobnicate\" is not a command; the commands are list, read, save, diff, restore,"},
     {{"read", "--id", "0x1A2G"}, 2, "", "--id \"0x1A2G\" is not a unique id"},
     {{"read", "--id", "-1"}, 2, "", "is not a unique id"},
     {{"read", "--id", "4294967296"}, 2, "", "is not a unique id"},
