@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "meter/version.h"
 
@@ -18,7 +19,10 @@ DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link) 
     if (session.TimeOut) continue;  // silent: left out, without a message
     // The line's id is asked of the driver again, as the list always did.
     const std::int32_t id = link.USB_GetDeviceUniqueID(position);
-    list.lines.push_back({VersionLine(reply), id, ProductTypeOf(reply), FirmwareText(reply)});
+    list.lines.push_back({.text = VersionLine(reply),
+                          .uniqueId = id,
+                          .productType = ProductTypeOf(reply),
+                          .firmware = FirmwareText(reply)});
     if (id == previous) list.selected = static_cast<int>(list.lines.size()) - 1;
   }
   if (previous != 0) session.UsbId = previous;
@@ -39,7 +43,11 @@ std::vector<DeviceLine> ScanBootloaders(LinkLibrary& link) {
   for (std::int32_t position = 0; position < count; ++position) {
     const std::int32_t id = link.USB_GetBootloaderUniqueID(position);
     if (id == -1) continue;  // it left its bootloader since the count
-    lines.push_back({BootloaderLine(id), id, true});
+    DeviceLine line;
+    line.text = BootloaderLine(id);
+    line.uniqueId = id;
+    line.inBootloader = true;
+    lines.push_back(std::move(line));
   }
   return lines;
 }
