@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 #include "meter/version.h"
 
@@ -43,11 +42,7 @@ std::vector<DeviceLine> ScanBootloaders(LinkLibrary& link) {
   for (std::int32_t position = 0; position < count; ++position) {
     const std::int32_t id = link.USB_GetBootloaderUniqueID(position);
     if (id == -1) continue;  // it left its bootloader since the count
-    DeviceLine line;
-    line.text = BootloaderLine(id);
-    line.uniqueId = id;
-    line.inBootloader = true;
-    lines.push_back(std::move(line));
+    lines.push_back({.text = BootloaderLine(id), .uniqueId = id, .inBootloader = true, .productType = 0, .firmware = {}});
   }
   return lines;
 }

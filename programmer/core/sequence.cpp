@@ -70,8 +70,14 @@ class Sequence {
     }
     if (s_.BootLoop) return BootLoop();
     Status("Starting boot loader ...");
-    if (!SendBootloadCommand()) return Fail("Cannot connect. Please check the USB cable");
-    session_.WaitSeconds(2);
+    if (const std::int32_t handle = c_.boot.OpenPIC(s_.UsbID, 0, kOpenFirmware); handle >= 1) {
+      SendBootloadCommand(handle);
+      session_.WaitSeconds(2);
+    } else if (BootloaderAnswers()) {
+      Status("Device already in boot loader");
+    } else {
+      return Fail("Cannot connect. Please check the USB cable");
+    }
     Status("Waiting on connection ...");
     if (!session_.IdentifyDevice()) {
       session_.CloseConnection();
@@ -186,18 +192,29 @@ class Sequence {
     return true;
   }
 
-  bool SendBootloadCommand() {
-    const std::int32_t handle = c_.boot.OpenPIC(s_.UsbID, 0, kOpenFirmware);
-    if (handle < 1) return false;
+  // Sends the bootload command on an open firmware connection and closes it.
+  void SendBootloadCommand(std::int32_t handle) {
     auto command = BootloadCommand(s_);
     c_.boot.SendRawData(handle, command.data(), static_cast<std::int32_t>(command.size()));
+    c_.boot.ClosePIC(handle);
+  }
+
+  // A device whose programming was cut short restarts in its bootloader: its
+  // firmware side cannot be opened, but its bootloader side (the same id) can,
+  // and it needs no bootload command. The probe's connection is closed; the
+  // identification opens its own.
+  bool BootloaderAnswers() {
+    const std::int32_t handle = c_.boot.OpenPIC(s_.UsbID, 0, kOpenBootloader);
+    if (handle < 1) return false;
     c_.boot.ClosePIC(handle);
     return true;
   }
 
   Outcome BootLoop() {
     for (;;) {
-      if (!SendBootloadCommand()) return Fail("Cannot connect. Please check the USB cable");
+      const std::int32_t handle = c_.boot.OpenPIC(s_.UsbID, 0, kOpenFirmware);
+      if (handle < 1) return Fail("Cannot connect. Please check the USB cable");
+      SendBootloadCommand(handle);
       session_.WaitFor(std::chrono::milliseconds(800));
     }
   }

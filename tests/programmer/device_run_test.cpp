@@ -254,6 +254,33 @@ TEST_F(DeviceRunTest, FailuresLeaveTheDeviceInItsBootloader) {
   }
 }
 
+// Unplugged in the middle of programming and plugged back, the meter sits in
+// its bootloader; a second run finds it there and programs it.
+TEST_F(DeviceRunTest, AMeterLeftInItsBootloaderIsProgrammedByTheNextRun) {
+  boot_.beforeWrite = [this](BootRecord& r, std::uint8_t*) {
+    if (r.Command == 2 && r.Address == 0x1040) service_.setFault(kMeter, {sim::FaultKind::UnplugAfter, 0});
+  };
+  std::string messages;
+  ASSERT_EQ(Batch(messages), kExitFailed);
+  boot_.beforeWrite = nullptr;
+  service_.plug(kMeter);
+  ASSERT_TRUE(WaitFor(DeviceState::Bootloader));
+  const auto bootloadCommands = [this] {
+    int n = 0;
+    for (const auto& line : service_.trace()) n += line.find(" dev W 17 A5 5A") != std::string::npos;
+    return n;
+  };
+  const int sentBefore = bootloadCommands();
+
+  EXPECT_EQ(Batch(messages), kExitCompleted) << messages;
+  EXPECT_NE(messages.find("Device already in boot loader"), std::string::npos) << messages;
+  EXPECT_EQ(bootloadCommands(), sentBefore) << "a bootload command was sent";
+  ASSERT_TRUE(WaitFor(DeviceState::Firmware));
+  const auto memory = service_.memory(kMeter);
+  EXPECT_EQ(memory.flash[0x1045], 0x04 + 5) << "the row the first run was cut at";
+  EXPECT_EQ(memory.eeprom[0xFF], 0x00);
+}
+
 TEST_F(DeviceRunTest, ALostAnswerToAConfigurationWriteIsRetriedOnAFreshConnection) {
   setenv("ARDV_IO_TIMEOUT_MS", "300", 1);
   bool lost = false;

@@ -105,6 +105,26 @@ TEST_F(SequenceTest, TheMainProgramsRun) {
   EXPECT_EQ(chip.reads, (std::vector<std::uint32_t>{0x300002, 0x300003, 0x300006, 0x0201}));
 }
 
+// A device left in its bootloader by a programming cut short: its firmware
+// side cannot be opened, its bootloader side can.
+TEST_F(SequenceTest, ADeviceAlreadyInItsBootloaderIsProgrammedWithoutTheBootloadCommand) {
+  chip.openResults = {0};
+  const auto outcome = Run("LANGUE=English ;device=dorvane;try_both;USBID=305419896;prg=" + HexPath());
+  EXPECT_EQ(outcome, Outcome::Completed);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Programming complete."});
+  EXPECT_TRUE(chip.rawSent.empty());
+  EXPECT_EQ(view.statuses, (std::vector<std::string>{"Chargement du fichier en cours ...", "Starting boot loader ...",
+                                                     "Device already in boot loader", "Waiting on connection ...",
+                                                     "Programming CONFIG bits ...", "Erasing FLASH ...",
+                                                     "Programming ...", "Verifying ...", "Leaving boot loader"}));
+  EXPECT_EQ((std::vector<std::string>{chip.log.begin(), chip.log.begin() + 4}),
+            (std::vector<std::string>{"open 250", "open 150", "close", "open 150"}));
+  EXPECT_EQ(chip.openedIds[1], 305419896) << "the bootloader of the same meter";
+  EXPECT_EQ(clock.wallTime(), 1'000'000'000) << "no wait for a restart";
+  EXPECT_EQ(chip.eeprom[0xFF], 0x00);
+  EXPECT_TRUE(chip.openHandles.empty());
+}
+
 TEST_F(SequenceTest, KRecUsesTheOldAddressFirstAndNoTopRowMarker) {
   EXPECT_EQ(Run("device=k-rec;usbid=1;prg=" + HexPath()), Outcome::Completed);
   EXPECT_EQ(chip.rawSent.at(0).size(), 8u);
@@ -220,7 +240,8 @@ TEST_F(SequenceTest, Failures) {
   };
   const std::string prg = ";prg=" + HexPath();
   const Case cases[] = {
-      {"no firmware connection", [](FakeChip& c, ProgrammerFolder&) { c.openResults = {0}; }, "device=dorvane;usbid=1" + prg,
+      {"neither the firmware nor the bootloader opens", [](FakeChip& c, ProgrammerFolder&) { c.openResults = {0, -1}; },
+       "device=dorvane;usbid=1" + prg,
        "Cannot connect. Please check the USB cable", Icon::Critical, false},
       {"no bootloader connection", [](FakeChip& c, ProgrammerFolder&) { c.openResults = {1, -1}; },
        "device=dorvane;usbid=1" + prg, "USB connection impossible", Icon::Critical, false},
