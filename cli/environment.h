@@ -26,6 +26,8 @@ struct Environment {
   platform::Clock& clock;
   std::filesystem::path configFile;     // config.xml: messages and unit lists
   std::filesystem::path operationsLog;  // operations.jsonl
+  std::filesystem::path backups;        // the backup store's root: <data home>/dorvane/backups
+  std::filesystem::path programFolder;  // where fwloader is, beside dorvane-cli
   // Ctrl-C: while watched, it only sets the flag that `interrupted` reads,
   // so that a command can end cleanly; otherwise it ends the program.
   std::function<void(bool on)> watchInterrupts = [](bool) {};

@@ -7,6 +7,7 @@
 
 #include "cli/run.h"
 #include "config/program_folder.h"
+#include "meter/backup_store.h"
 #include "meter/link_library.h"
 #include "meter/operations_log.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
       clock,
       config::ConfigPath(),
       meter::DefaultOperationsLogPath(),
+      meter::BackupStore().root(),
+      folder,
       [](bool on) { watching = on ? 1 : 0; },
       [] { return interrupted != 0; },
   };

@@ -13,6 +13,7 @@
 #include "meter/device_scan.h"
 #include "meter/dorvane.h"
 #include "meter/message_lookup.h"
+#include "meter/meter_operations.h"
 #include "meter/multiusb.h"
 #include "meter/parameter_block.h"
 #include "meter/session_state.h"
@@ -50,7 +51,8 @@ class MeterLink {
   const meter::DeviceLine& selected() const { return selected_; }
   std::uint32_t selectedId() const { return static_cast<std::uint32_t>(selected_.uniqueId); }
 
-  // The block as LitParams reads it; MeterStopped when a reply was lost.
+  // The block, read through the operation layer; MeterStopped when a reply
+  // was lost.
   Outcome ReadBlock();
   // MeterStopped, naming the meter and what was being done, with the
   // program's own "Missing Dorvane" text, when a reply was lost.
@@ -58,6 +60,7 @@ class MeterLink {
 
   meter::Dorvane& dorvane() { return dorvane_; }
   meter::ParameterBlock& block() { return block_; }
+  meter::MeterOperations& operations() { return operations_; }
   meter::SessionState& session() { return session_; }
   const meter::MessageLookup& lookup() const { return lookup_; }
 
@@ -69,6 +72,7 @@ class MeterLink {
   meter::Multiusb usb_;
   meter::Dorvane dorvane_;
   meter::ParameterBlock block_;
+  meter::MeterOperations operations_{dorvane_, block_};
   meter::DeviceLine selected_;
 };
 

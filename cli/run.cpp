@@ -17,6 +17,11 @@ Outcome Dispatch(const Request& request, Context& context) {
     case Command::Read: return RunRead(request, context);
     case Command::Monitor: return RunMonitor(request, context);
     case Command::Log: return RunLog(request, context);
+    case Command::Save: return RunSave(request, context);
+    case Command::Diff: return RunDiff(request, context);
+    case Command::Restore: return RunRestore(request, context);
+    case Command::ResetVolume: return RunResetVolume(request, context);
+    case Command::FactoryValues: return RunFactoryValues(request, context);
     default: return RunNotYetWired(request, context);
   }
 }

@@ -51,6 +51,8 @@ class CliFixture : public ::testing::Test {
                             clock,
                             configFile(),
                             logFile(),
+                            backupsFolder(),
+                            DORVANE_OUT_DIR,
                             [this](bool on) { watched.push_back(on); },
                             [this] {
                               ++checks;
@@ -66,6 +68,7 @@ class CliFixture : public ::testing::Test {
 
   std::filesystem::path configFile() const { return folder_.path() / "config.xml"; }
   std::filesystem::path logFile() const { return folder_.path() / "state/dorvane/operations.jsonl"; }
+  std::filesystem::path backupsFolder() const { return folder_.path() / "data/dorvane/backups"; }
   const std::filesystem::path& folder() const { return folder_.path(); }
   sim::Service& service() { return sim_.service(); }
   meter::LinkLibrary& link() { return sim_.link; }
