@@ -214,16 +214,28 @@ void frmCalibration::WriteCalibration() {
   const bool override = main_.CheckOverride->isChecked();
   // A frame value that does not fit its parameter is marked and reported by
   // the writer, and nothing goes to the meter.
-  const auto written = main_.EcritureParamsCalibration(override);
-  if (!written) return;
   auto& operations = session_.operations();
-  auto result = *written;
-  if (result.ok()) {
-    result = operations.Calibration(meter::CalibrationFrame(override ? meter::CalibrationFunction::WriteKept
-                                                                     : meter::CalibrationFunction::WriteCaptured));
-  }
-  if (result.ok()) result = operations.Reset();
+  // The backup is the block of the last read, which this write starts from.
+  const auto outcome = session_.RecordChange(meter::operation::kCalibrationDialog, [&] {
+    auto written = main_.EcritCalibrationEnregistree(override);
+    auto& result = written.result;
+    if (result.ok()) {
+      result = operations.Calibration(meter::CalibrationFrame(override ? meter::CalibrationFunction::WriteKept
+                                                                       : meter::CalibrationFunction::WriteCaptured));
+    }
+    if (result.ok()) result = operations.Reset();
+    return written;
+  });
   session_.usb().UsbClose();
+  // A refused field was said by the writer; a backup that could not be
+  // written stopped the change.
+  if (outcome.result.busy()) return;
+  if (!outcome.ran()) {
+    session_.Report(outcome);
+    failed_ = true;
+    return;
+  }
+  auto result = outcome.result;
   if (result.ok()) {
     session_.clock().pause(std::chrono::milliseconds(3000));
     result = main_.LectureParams();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "meter/operation_result.h"
+#include "meter/recorded_change.h"
 
 class QAction;
 class QCheckBox;
@@ -67,6 +68,10 @@ class MainScreen : public QMainWindow {
   // EcritureParams without the sending, for a writer that adds settings of
   // its own to the write image and sends the block once.
   bool RemplitEcritureParams();
+  // EcritureParamsCalibration as a change the writer may refuse: a refused
+  // field (already said) is a Busy result, which is neither logged nor said
+  // again; otherwise the write's result and the block read back.
+  meter::ChangeOutcome EcritCalibrationEnregistree(bool Override);
   // Whether every field that EcritureParams (and, with `calibration`,
   // EcritureParamsCalibration) takes holds a number its parameter can store;
   // the first that does not is marked and reported.

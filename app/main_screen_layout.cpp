@@ -19,6 +19,7 @@
 #include "app/click_label.h"
 #include "app/combo_list.h"
 #include "app/main_screen.h"
+#include "app/settings_file_menu.h"
 #include "app/session.h"
 #include "app/widget_names.h"
 
@@ -85,6 +86,8 @@ void MainScreen::BuildMenus() {
   MnuConnect = Named(menuBar()->addAction("Connect"), "MnuConnect");
   QMenu* help = menuBar()->addMenu("?");
   mnuApropos = Named(help->addAction("about"), "mnuApropos");
+  QMenu* parameters = Named(menuBar()->addMenu("Parameters"), "mnuParameters");
+  (new SettingsFileMenu(session_, [this] { return LectureParams(); }, this))->AddTo(parameters);
 }
 
 QWidget* MainScreen::BuildParameters() {

@@ -106,11 +106,15 @@ void MainScreen::OutputCalibration_Click() {
                                    platform::Icon::None, platform::Buttons::OkCancel);
   if (answer == platform::Answer::Cancel) return;
   const bool override = CheckOverride->isChecked();
-  const auto written = EcritureParamsCalibration(override);
-  if (!written || !session_.Report(*written)) return;
-  const auto result = session_.operations().Calibration(meter::CalibrationFrame(
-      override ? meter::CalibrationFunction::WriteKept : meter::CalibrationFunction::WriteCaptured));
-  if (!session_.Report(result)) return;
+  // The backup is the block of the last read, which this write starts from.
+  const auto outcome = session_.RecordChange(meter::operation::kWriteCalibration, [&] {
+    auto written = EcritCalibrationEnregistree(override);
+    if (!written.result.ok()) return written;
+    written.result = session_.operations().Calibration(meter::CalibrationFrame(
+        override ? meter::CalibrationFunction::WriteKept : meter::CalibrationFunction::WriteCaptured));
+    return written;
+  });
+  if (!session_.Report(outcome)) return;
   session_.Say(session_.LookupMessage(config::keys::kCalibrationDone), kAppTitle, platform::Icon::Information);
   session_.clock().pause(std::chrono::milliseconds(1000));
   session_.Report(LectureParams());

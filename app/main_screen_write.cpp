@@ -42,6 +42,14 @@ class HourGlass {
 
 double Number(const QLineEdit* box) { return NumberOr0(box->text()); }
 
+// A recorded change that its writer refused, and said so, before sending
+// anything: Busy, which is neither logged nor said again.
+meter::OperationResult NothingSent() {
+  meter::OperationResult result;
+  result.outcome = meter::Outcome::Busy;
+  return result;
+}
+
 // The fields of a write with the test of the parameter each one goes to.
 struct Field {
   QLineEdit* box;
@@ -193,6 +201,12 @@ std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool
   return EcritureParams();
 }
 
+meter::ChangeOutcome MainScreen::EcritCalibrationEnregistree(bool Override) {
+  const auto written = EcritureParamsCalibration(Override);
+  if (!written) return NothingSent();
+  return {*written, session_.params().ParamsLus};
+}
+
 bool MainScreen::BlocLuDuMeter() {
   if (session_.state.TimeOut) {
     session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
@@ -211,18 +225,19 @@ void MainScreen::Ecrire_Click() {
                                    platform::Icon::None, platform::Buttons::OkCancel);
   if (answer == platform::Answer::Cancel) return;
   if (!ChampsEcrivables(false)) return;
-  const auto result = [this]() -> std::optional<meter::OperationResult> {
+  const auto outcome = [this] {
     HourGlass hourglass;
-    auto& operations = session_.operations();
-    auto read = operations.ReadBlock();
-    if (!read.ok()) return read;
-    meter::EcritDateModification(session_.params(), session_.clock());
-    auto written = EcritureParams();
-    if (!written || !written->ok()) return written;
-    return operations.Reset();
+    return session_.ReadThenRecord(meter::operation::kWriteParameters, [this]() -> meter::ChangeOutcome {
+      auto& block = session_.params();
+      meter::EcritDateModification(block, session_.clock());
+      auto written = EcritureParams();
+      // The fields were checked above; a refusal now was said and sent nothing.
+      if (!written) return NothingSent();
+      if (!written->ok()) return {*written, block.ParamsLus};
+      return {session_.operations().Reset(), block.ParamsLus};
+    });
   }();
-  // No result: a field was refused, and that was said.
-  if (!result || !session_.Report(*result)) return;
+  if (!session_.Report(outcome)) return;
   session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
 }
 
@@ -240,21 +255,24 @@ void MainScreen::WriteSerialNumber_Click() {
     return;
   }
   Session::BusyScope busy(session_);
-  const meter::OperationResult result = [this, &serial] {
+  const auto outcome = [this, &serial] {
     HourGlass hourglass;
-    auto& operations = session_.operations();
     // Only a block just read from this meter may go back to it.
-    auto read = operations.ReadBlock();
-    if (!read.ok()) return read;
-    session_.params().EcritLongParams(pm::kSerialNumber, *serial);
-    return operations.WriteBlock(meter::SerialNumber::Write);
+    return session_.ReadThenRecord(meter::operation::kSerialNumber, [this, &serial]() -> meter::ChangeOutcome {
+      auto& block = session_.params();
+      block.EcritLongParams(pm::kSerialNumber, *serial);
+      return {session_.operations().WriteBlock(meter::SerialNumber::Write), block.ParamsLus};
+    });
   }();
-  session_.Report(result);
+  session_.Report(outcome);
 }
 
 void MainScreen::Raz_Click() {
   Session::BusyScope busy(session_);
-  session_.Report(session_.operations().FactoryValues());
+  // The backup wants the block as the meter holds it now.
+  const auto outcome = session_.ReadThenRecord(meter::operation::kFactoryValues,
+                                               [this] { return meter::ChangeOutcome(session_.operations().FactoryValues()); });
+  session_.Report(outcome);
 }
 
 }  // namespace app

@@ -1,9 +1,13 @@
 #include "app/qt_prompter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
+
+#include "app/table_dialog.h"
 
 namespace app {
 namespace {
@@ -91,6 +95,16 @@ std::optional<std::string> QtPrompter::saveFile(const platform::FileDialog& dial
                   QString::fromStdString(QtFileFilter(dialog.filter)));
   box.setAcceptMode(QFileDialog::AcceptSave);
   return Chosen(box, Run(box));
+}
+
+platform::Answer QtPrompter::showTable(const platform::TableMessage& table) {
+  TableDialog box(table, QApplication::activeWindow());
+  box.exec();
+  return box.answer();
+}
+
+bool QtPrompter::openFolder(const std::string& folder) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
 int QtPrompter::Run(QFileDialog& box) { return box.exec(); }

@@ -12,6 +12,8 @@ class QtPrompter : public platform::Prompter {
   platform::Answer show(const platform::Message& message) override;
   std::optional<std::string> openFile(const platform::FileDialog& dialog) override;
   std::optional<std::string> saveFile(const platform::FileDialog& dialog) override;
+  platform::Answer showTable(const platform::TableMessage& table) override;
+  bool openFolder(const std::string& folder) override;
 
  protected:
   // Runs a file dialog as built from a request and gives its result

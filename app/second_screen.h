@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include "meter/operation_result.h"
+#include "meter/recorded_change.h"
 #include <QPointer>
 #include <array>
 #include <cstdint>
@@ -158,7 +159,7 @@ class SecondScreen : public QMainWindow {
   // The output settings into the write image.
   void EcritSorties(const PlanEcriture& plan);
   // "Write Parameters" from the fresh read to the read that shows the result.
-  meter::OperationResult EcritParametres(const PlanEcriture& plan);
+  meter::RecordedOutcome EcritParametres(const PlanEcriture& plan);
   // The pulse weight shown for the stored pulse-output factor.
   void AffichePoidsImpulsion();
   double CoefTemps(int position) const;

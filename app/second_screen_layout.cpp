@@ -17,6 +17,7 @@
 
 #include "app/capture_screen.h"
 #include "app/second_screen.h"
+#include "app/settings_file_menu.h"
 #include "app/session.h"
 #include "app/widget_names.h"
 
@@ -98,6 +99,7 @@ void SecondScreen::BuildMenus() {
   auto* parameters = menuBar()->addMenu("Parameters");
   nmuBootLoad = Named(parameters->addAction("Update Firmware"), "nmuBootLoad");
   connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
+  (new SettingsFileMenu(session_, [this] { return Relire(); }, this))->AddTo(parameters);
 }
 
 QWidget* SecondScreen::BuildOutput() {

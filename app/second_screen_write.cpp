@@ -53,24 +53,25 @@ void SecondScreen::Ecrire_Click() {
   session_.Report(outputs);
 }
 
-meter::OperationResult SecondScreen::EcritParametres(const PlanEcriture& plan) {
+meter::RecordedOutcome SecondScreen::EcritParametres(const PlanEcriture& plan) {
   auto& block = session_.params();
   auto& operations = session_.operations();
   // Only a block just read from this meter may go back to it.
-  auto result = operations.ReadBlock();
-  if (!result.ok()) return result;
-  meter::EcritDateModification(block, session_.clock());
-  // The maintenance screen's settings and the output settings go out
-  // together in one pass over the block.
-  main_.RemplitEcritureParams();
-  EcritSorties(plan);
-  result = operations.WriteBlock(meter::SerialNumber::Keep);
-  if (!result.ok()) return result;
-  result = operations.Reset();
-  if (!result.ok()) return result;
+  auto outcome = session_.ReadThenRecord(meter::operation::kWriteParameters, [&]() -> meter::ChangeOutcome {
+    meter::EcritDateModification(block, session_.clock());
+    // The maintenance screen's settings and the output settings go out
+    // together in one pass over the block.
+    main_.RemplitEcritureParams();
+    EcritSorties(plan);
+    auto result = operations.WriteBlock(meter::SerialNumber::Keep);
+    if (result.ok()) result = operations.Reset();
+    return {result, block.ParamsLus};
+  });
+  if (!outcome.ok()) return outcome;
   session_.clock().pause(std::chrono::milliseconds(5000));
   // What the screen shows afterwards is what the meter holds.
-  return AfficheParams(true);
+  outcome.result = AfficheParams(true);
+  return outcome;
 }
 
 SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
@@ -146,7 +147,11 @@ void SecondScreen::ResetVolume_Click() {
   if (answer != platform::Answer::Yes) return;
   StopDynamicReading();
   // The date is the meter's only once the meter has taken it.
-  if (!session_.Report(session_.operations().ResetVolume(moment))) return;
+  // No block read stands under the reset: no backup, no settings in the log.
+  const auto outcome = session_.RecordChange(
+      meter::operation::kResetVolume, [&] { return meter::ChangeOutcome(session_.operations().ResetVolume(moment)); },
+      false);
+  if (!session_.Report(outcome)) return;
   // The same text as the reset date read back from the meter shows.
   StartDate->setText(QString::fromStdString(meter::TexteDateHeure(meter::SecondesDepuis1970(moment))));
 }

@@ -7,6 +7,7 @@
 #include "config/message_keys.h"
 #include "config/message_lookup.h"
 #include "config/program_folder.h"
+#include "meter/version.h"
 
 namespace app {
 
@@ -21,7 +22,9 @@ Session::Session(const Environment& environment)
       lookup_(config::MessageLookupFor(environment.folder / config::kConfigFileName)),
       usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
       meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)),
-      operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)) {}
+      operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)),
+      records_{meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()), meter::program::kDorvane,
+               lookup_} {}
 
 Session::~Session() = default;
 
@@ -36,6 +39,34 @@ bool Session::Report(const meter::OperationResult& result) {
   meter::Multiusb::Hold hold(*usb_);
   Say(meter::Describe(result, lookup_), kAppTitle, platform::Icon::Warning);
   return false;
+}
+
+meter::RecordedOutcome Session::RecordChange(std::string_view operation,
+                                            const std::function<meter::ChangeOutcome()>& change, bool withBlock) {
+  const meter::ChangeSubject subject{static_cast<std::uint32_t>(state.UsbId), meter::kDorvaneProductType,
+                                     withBlock ? &params_.ParamsLus : nullptr};
+  return meter::RecordChange(records_, operation, subject, clock_.wallTime(), change);
+}
+
+meter::RecordedOutcome Session::ReadThenRecord(std::string_view operation,
+                                              const std::function<meter::ChangeOutcome()>& change) {
+  meter::RecordedOutcome outcome;
+  outcome.result = operations_->ReadBlock();
+  if (!outcome.result.ok()) return outcome;
+  return RecordChange(operation, change);
+}
+
+bool Session::Report(const meter::RecordedOutcome& outcome) {
+  if (!outcome.ran()) {
+    Say(outcome.stopped + "\r\nNothing was sent to the meter.", kAppTitle, platform::Icon::Warning);
+    return false;
+  }
+  const bool ok = Report(outcome.result);
+  if (!outcome.logError.empty() && !outcome.result.busy()) {
+    meter::Multiusb::Hold hold(*usb_);
+    Say("The operations log could not record this change: " + outcome.logError, kAppTitle, platform::Icon::Warning);
+  }
+  return ok;
 }
 
 void Session::ConnectTick(QTimer* timer, std::function<void()> tick) {

@@ -16,6 +16,7 @@
 #include "meter/meter_operations.h"
 #include "meter/multiusb.h"
 #include "meter/parameter_block.h"
+#include "meter/recorded_change.h"
 #include "meter/session_state.h"
 #include "platform/clock.h"
 #include "platform/process_runner.h"
@@ -90,6 +91,24 @@ class Session {
   // found the link busy. Gives whether the operation succeeded.
   bool Report(const meter::OperationResult& result);
 
+  // The backups and the operations log of the changes made from this program.
+  const meter::ChangeRecords& records() const { return records_; }
+  // Runs `change` on the selected meter as a recorded change: the block as
+  // last read (ParamsLus, which the caller has just read through the
+  // operations) is backed up first, and the log entry follows. Without
+  // `withBlock` there is no backup and the log names no settings (a change
+  // that stands on no block read, the volume reset).
+  meter::RecordedOutcome RecordChange(std::string_view operation, const std::function<meter::ChangeOutcome()>& change,
+                                      bool withBlock = true);
+  // Reads the block through the operations, then runs `change` as a
+  // recorded change on it. A failed read is the outcome, and nothing changed.
+  meter::RecordedOutcome ReadThenRecord(std::string_view operation,
+                                        const std::function<meter::ChangeOutcome()>& change);
+  // Says why the change did not run (its backup), or the words of its failed
+  // result, or that the log could not take the entry. Gives whether the
+  // change ran and succeeded.
+  bool Report(const meter::RecordedOutcome& outcome);
+
   // An exchange or an operation is under way (the link layer keeps the
   // count): its message box or its pause lets the event loop run.
   bool Busy() const { return usb_->Busy(); }
@@ -119,6 +138,7 @@ class Session {
   std::unique_ptr<meter::Dorvane> meter_;
   meter::ParameterBlock params_;
   std::unique_ptr<meter::MeterOperations> operations_;
+  meter::ChangeRecords records_;
 };
 
 // The program's caption and the application title of its message boxes.

@@ -15,5 +15,8 @@ function(dorvane_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${DORVANE_OUT}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # No test writes to the real home: a test that does not set the user's
+    # folders itself gets these.
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/share;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-home/state")
 endfunction()

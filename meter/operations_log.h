@@ -18,6 +18,7 @@ namespace meter {
 namespace operation {
 inline constexpr const char* kWriteParameters = "write-parameters";
 inline constexpr const char* kWriteCalibration = "write-calibration";
+inline constexpr const char* kCalibrationDialog = "calibration-dialog";
 inline constexpr const char* kSerialNumber = "serial-number";
 inline constexpr const char* kFactoryValues = "factory-values";
 inline constexpr const char* kResetVolume = "reset-volume";

@@ -11,6 +11,8 @@ namespace meter {
 
 inline constexpr int kVersionRequest = 0xF0;
 inline constexpr int kVersionReplyLength = 5;
+// The product-type code of a Dorvane meter.
+inline constexpr int kDorvaneProductType = 13;
 
 // The name of a product-type code of the maker's device family.
 std::string ProductTypeName(int code);

@@ -24,6 +24,19 @@ Answer ScriptedPrompter::show(const Message& message) {
   return answer;
 }
 
+Answer ScriptedPrompter::showTable(const TableMessage& table) {
+  tables.push_back(table);
+  if (answers.empty()) return firstButton(table.buttons);
+  Answer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+bool ScriptedPrompter::openFolder(const std::string& folder) {
+  foldersOpened.push_back(folder);
+  return true;
+}
+
 std::optional<std::string> ScriptedPrompter::openFile(const FileDialog& dialog) {
   dialogs.push_back(dialog);
   if (paths.empty()) return std::nullopt;

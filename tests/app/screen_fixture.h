@@ -6,6 +6,8 @@
 // recording process runner. The maintenance screen is built and its start-up
 // (steps 1 to 14) has run.
 #include <QApplication>
+#include <stdlib.h>
+
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -46,6 +48,16 @@ class DataFolder {
   platform::fakes::ScratchFolder folder_{"dorvane-app"};
 };
 
+// The user's own folders (backups, the operations log) inside a test's data
+// folder, so that a screen test never writes to the real home.
+class UserFoldersIn {
+ public:
+  explicit UserFoldersIn(const std::filesystem::path& folder) {
+    setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
+    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
+  }
+};
+
 class ScreenTest {
  public:
   ScreenTest() { TheApplication(); }
@@ -67,6 +79,7 @@ class ScreenTest {
   }
 
   DataFolder data;
+  UserFoldersIn userFolders{data.path()};
   ardv::testing::SimulatedDevices sim;
   platform::fakes::ScriptedPrompter prompter;
   platform::fakes::TestClock clock;

@@ -101,7 +101,9 @@ const WindowPath kPaths[] = {
      {{"write", 0},
       {"calibration", kWrite + kReadBack},
       {"reread", kWrite + kReadBack + 2 + kRead / 2}}},
-    {"FactoryValues", "", [](WindowFaults& t) { t.Screen().Raz_Click(); }, {{"first", 0}, {"second", 1}}},
+    // The block is read first, for the backup.
+    {"FactoryValues", "", [](WindowFaults& t) { t.Screen().Raz_Click(); },
+     {{"read", 0}, {"first", kRead}, {"second", kRead + 1}}},
     {"ResetVolume", "",
      [](WindowFaults& t) {
        t.prompter.answers = {platform::Answer::Yes};
