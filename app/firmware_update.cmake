@@ -6,5 +6,4 @@ endif()
 target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/capture_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture_screen_image.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/firmware_update.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/firmware_update_command.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/firmware_update.cpp)

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/click_label.h"
-#include "app/firmware_update_command.h"
 #include "app/frm_calibration.h"
 #include "app/main_screen.h"
 #include "app/number_text.h"
@@ -20,6 +19,7 @@
 #include "meter/gestion_date.h"
 #include "meter/parameter_block.h"
 #include "meter/parameter_map.h"
+#include "meter/programmer_command.h"
 
 namespace app {
 namespace {
@@ -109,7 +109,7 @@ class FirmwareUpdate {
     dialog.filter = kHexFilter;
     const auto chosen = session_.prompter().openFile(dialog);
     if (!chosen || chosen->empty()) return std::nullopt;
-    if (const auto refusal = RefusedHexPath(*chosen)) {
+    if (const auto refusal = meter::RefusedHexPath(*chosen)) {
       session_.Say(session_.LookupMessage(*refusal), kAppTitle, platform::Icon::Critical);
       return std::nullopt;
     }
@@ -118,7 +118,7 @@ class FirmwareUpdate {
 
   // Steps 5 to 7. The outcome is not looked at: the settings go back either way.
   void StartProgrammer(const std::string& hexPath) {
-    const ProgrammerStart start = ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath);
+    const meter::ProgrammerStart start = meter::ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath);
     QCoreApplication::processEvents();
     session_.runner().runAndWait(start.program, start.arguments);
   }

@@ -11,6 +11,7 @@
 #include "cli/settings_output.h"
 #include "cli/unique_id.h"
 #include "meter/restore_plan.h"
+#include "meter/restore_write.h"
 
 namespace cli {
 
@@ -18,14 +19,9 @@ namespace {
 
 meter::ChangeOutcome WritePlan(MeterLink& link, const meter::RestorePlan& plan, Console& console) {
   Progress progress(console, "Writing the meter " + IdText(link.selectedId()));
-  link.block().ParamsAEcrire = plan.block.ParamsAEcrire;
-  const auto serial = plan.NumeroSerie != 0 ? meter::SerialNumber::Write : meter::SerialNumber::Keep;
-  auto result = link.operations().WriteBlock(serial);
-  progress.Finish(result.ok());
-  // What the meter holds afterwards is known when the write was read back.
-  if (result.ok() || result.outcome == meter::Outcome::NotVerified)
-    return {std::move(result), link.block().ParamsLus};
-  return result;
+  auto outcome = meter::WriteRestorePlan(link.operations(), link.block(), plan);
+  progress.Finish(outcome.result.ok());
+  return outcome;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ Outcome RunDiff(const Request& request, Context& context);
 Outcome RunRestore(const Request& request, Context& context);
 Outcome RunResetVolume(const Request& request, Context& context);
 Outcome RunFactoryValues(const Request& request, Context& context);
+Outcome RunUpdate(const Request& request, Context& context);
 // The commands that wait for the operation layer and the settings files.
 Outcome RunNotYetWired(const Request& request, Context& context);
 

@@ -30,10 +30,10 @@ Outcome MeterLink::Select(std::optional<std::uint32_t> id) {
   std::vector<meter::DeviceLine> meters;
   for (const auto& line : list.lines) {
     const bool named = id && static_cast<std::uint32_t>(line.uniqueId) == *id;
-    if (named && line.productType != kDorvaneProductType)
+    if (named && line.productType != meter::kDorvaneProductType)
       return Fail(Result::NoSuchMeter, "the device " + IdText(*id) + " is a \"" + line.text +
                                            "\", not a Dorvane meter; pick a Dorvane from dorvane-cli list");
-    if (line.productType == kDorvaneProductType && (!id || named)) meters.push_back(line);
+    if (line.productType == meter::kDorvaneProductType && (!id || named)) meters.push_back(line);
   }
   if (meters.empty()) {
     if (id)

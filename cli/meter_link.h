@@ -17,12 +17,10 @@
 #include "meter/multiusb.h"
 #include "meter/parameter_block.h"
 #include "meter/session_state.h"
+#include "meter/version.h"
 #include "platform/prompter.h"
 
 namespace cli {
-
-// The product-type code of a Dorvane meter in a version reply.
-inline constexpr int kDorvaneProductType = 13;
 
 // Keeps what the meter layer would have shown, and shows nothing.
 class KeptMessages : public platform::Prompter {

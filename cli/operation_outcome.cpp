@@ -55,6 +55,9 @@ Outcome FromOperation(const meter::OperationResult& result, const meter::Message
                                             "; nothing was sent, try again");
     case meter::Outcome::ValueDoesNotFit:
       return Fail(Result::ValueRefused, Joined(lines, 0) + "; correct the value and try again");
+    case meter::Outcome::ProgrammerFailed:
+      return Fail(Result::ProgrammerFailed, Joined(lines, 0) + " with dorvane-cli recover --id " + IdText(uniqueId) +
+                                                " HEXFILE");
     case meter::Outcome::NotVerified:
       return Fail(Result::NotVerified, Joined(lines, 0) + "; the meter " + IdText(uniqueId) + " did not keep it while " +
                                            doing + ": write it again, and have the meter serviced if it persists");

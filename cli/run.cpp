@@ -22,6 +22,7 @@ Outcome Dispatch(const Request& request, Context& context) {
     case Command::Restore: return RunRestore(request, context);
     case Command::ResetVolume: return RunResetVolume(request, context);
     case Command::FactoryValues: return RunFactoryValues(request, context);
+    case Command::Update: return RunUpdate(request, context);
     default: return RunNotYetWired(request, context);
   }
 }

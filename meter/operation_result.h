@@ -19,6 +19,7 @@ enum class Outcome {
   Busy,             // another exchange was under way: nothing was sent
   ValueDoesNotFit,  // refused before anything was sent
   NotVerified,      // everything was sent, but the meter holds other bytes
+  ProgrammerFailed, // the firmware programmer did not end with "Programming complete."
 };
 
 // One byte that the read-back found different from what was written.
@@ -39,7 +40,7 @@ struct OperationResult {
   // Requests that change the meter (EEPROM writes, the volume reset,
   // calibration requests, the reset frame) that went out before the end.
   int changesSent = 0;
-  std::string what;                    // ValueDoesNotFit: which value
+  std::string what;                    // ValueDoesNotFit: which value; ProgrammerFailed: how it ended
   std::vector<ByteMismatch> mismatches;  // NotVerified
 
   bool ok() const { return outcome == Outcome::Done; }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,17 @@ struct RunResult {
   int status = -1;
   std::string out;
   std::string err;
+};
+
+// Test time; with `stepping`, half of each pause passes in real time too, so
+// that a simulated meter (which takes a second to restart) can restart meanwhile.
+class CliClock : public platform::fakes::TestClock {
+ public:
+  void pause(std::chrono::milliseconds duration) override {
+    TestClock::pause(duration);
+    if (stepping) std::this_thread::sleep_for(duration / 2);
+  }
+  bool stepping = false;
 };
 
 class CliFixture : public ::testing::Test {
@@ -81,7 +93,7 @@ class CliFixture : public ::testing::Test {
   int interruptAt = 0;
   std::function<void(int check)> onCheck;
   std::vector<bool> watched;     // what the run asked of Ctrl-C
-  platform::fakes::TestClock clock;
+  CliClock clock;
 
  private:
   platform::fakes::ScratchFolder folder_{"cli-test"};

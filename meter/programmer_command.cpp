@@ -1,6 +1,6 @@
-#include "app/firmware_update_command.h"
+#include "meter/programmer_command.h"
 
-namespace app {
+namespace meter {
 namespace {
 
 constexpr const char* kLanguage = "English";
@@ -33,4 +33,4 @@ std::optional<std::string> RefusedHexPath(const std::string& hexPath) {
   return std::nullopt;
 }
 
-}  // namespace app
+}  // namespace meter

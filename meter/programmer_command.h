@@ -1,5 +1,5 @@
 #pragma once
-// How the main program starts the firmware programmer: which file, and the
+// How dorvane and dorvane-cli start the firmware programmer: which file, and the
 // one text of options that fwloader reads (the device key, the run-mode
 // option, the meter's unique id and the HEX file).
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "config/message_keys.h"
 
-namespace app {
+namespace meter {
 
 // The options after the program name:
 // "LANGUE=English ;device=dorvane;try_both;USBID=<id>;prg=<path>". The id is
@@ -37,4 +37,4 @@ ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int
 inline constexpr const char* kPathWithSemicolon = config::keys::kPathWithSemicolon;
 std::optional<std::string> RefusedHexPath(const std::string& hexPath);
 
-}  // namespace app
+}  // namespace meter
