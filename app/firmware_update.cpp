@@ -11,15 +11,21 @@
 #include "app/click_label.h"
 #include "app/frm_calibration.h"
 #include "app/main_screen.h"
+#include "app/maintenance_defaults.h"
 #include "app/number_text.h"
 #include "app/second_screen.h"
 #include "app/session.h"
+#include "app/update_comparison.h"
 #include "config/message_keys.h"
 #include "meter/factory_defaults.h"
 #include "meter/gestion_date.h"
 #include "meter/parameter_block.h"
 #include "meter/parameter_map.h"
 #include "meter/programmer_command.h"
+#include "meter/recorded_change.h"
+#include "meter/restore_plan.h"
+#include "meter/settings_compare.h"
+#include "meter/version.h"
 
 namespace app {
 namespace {
@@ -27,21 +33,6 @@ namespace {
 using std::chrono::seconds;
 
 constexpr const char* kHexFilter = "INHEX32 Files (*.HEX)|*.HEX";
-
-// What the defaults of a new firmware take from the maintenance screen.
-class MaintenanceDefaults : public meter::DefaultValueScreen {
- public:
-  explicit MaintenanceDefaults(Session& session) : session_(session), main_(*session.mainScreen) {}
-  void UpdateTables() override { main_.UpdateTable_Click(); }
-  std::string NomListeUS() const override { return main_.NomListeUS->text().toStdString(); }
-  std::string CommentaireTable() const override { return session_.state.CommentaireTable; }
-  double MinCalibration() const override { return NumberOr0(main_.MinCalibration->text()); }
-  double MaxCalibration() const override { return NumberOr0(main_.MaxCalibration->text()); }
-
- private:
-  Session& session_;
-  MainScreen& main_;
-};
 
 // The hourglass from the moment the user said Yes; the pointer the user had
 // comes back on every way out.
@@ -70,7 +61,7 @@ class FirmwareUpdate {
     Hourglass hourglass;
     const auto hexPath = ChooseHexFile();
     if (!hexPath) return false;
-    meter::OperationResult result;
+    meter::RecordedOutcome recorded;
     {
       // No timer tick may talk to the meter while it is being reprogrammed.
       Session::BusyScope busy(session_);
@@ -82,11 +73,15 @@ class FirmwareUpdate {
         RefuseUpdate(read);
         return false;
       }
-      StartProgrammer(*hexPath);
-      result = RestoreSettings();
+      before_ = block_.ParamsLus;
+      versionBefore_ = session_.state.VersionNumerique;
+      recorded = meter::RecordChange(session_.records(), meter::operation::kUpdate, Subject(before_),
+                                     session_.clock().wallTime(), [&] { return Update(*hexPath); });
     }
     hourglass.Restore();
-    if (!session_.Report(result)) return false;
+    if (!recorded.ran()) return RefuseForBackup(recorded);
+    if (!session_.Report(recorded.result)) return false;
+    CompareWithBackup();
     ChooseValve();
     if (!session_.Report(session_.operations().Reset())) return false;
     Pause(seconds(3));
@@ -94,6 +89,64 @@ class FirmwareUpdate {
   }
 
  private:
+  meter::ChangeSubject Subject(const meter::BlockImage& image) const {
+    return {static_cast<std::uint32_t>(session_.state.UsbId), meter::kDorvaneProductType, &image};
+  }
+
+  // The programmer, then the settings back; a programmer that did not finish
+  // stops the update before anything is written.
+  meter::ChangeOutcome Update(const std::string& hexPath) {
+    const auto programmer = meter::ProgrammerResult(StartProgrammer(hexPath));
+    if (!programmer.ok()) return programmer;
+    auto result = RestoreSettings();
+    return {result, block_.ParamsLus};
+  }
+
+  bool RefuseForBackup(const meter::RecordedOutcome& recorded) {
+    session_.Say(recorded.stopped + "\r\n\r\n" + session_.LookupMessage(config::keys::kBackupNotSaved), kAppTitle,
+                 platform::Icon::Warning);
+    return false;
+  }
+
+  // After the last read: the meter against the backup, leaving out what the
+  // update itself sets. Differences are offered for restoring.
+  void CompareWithBackup() {
+    meter::CompareOptions options;
+    options.leaveOut = meter::UpdateLeaveOut(versionBefore_);
+    const auto differences = meter::CompareBlocks(block_.ParamsLus, before_, options);
+    if (differences.empty()) {
+      session_.Say(session_.LookupMessage(config::keys::kSettingsKept), kAppTitle, platform::Icon::Information);
+      return;
+    }
+    UpdateComparison table(session_, differences, owner_);
+    if (table.AskRestore()) RestoreBackup();
+  }
+
+  // The backup's settings, verified, without the factory-values request.
+  void RestoreBackup() {
+    Session::BusyScope busy(session_);
+    const meter::BlockImage meterNow = block_.ParamsLus;
+    MaintenanceDefaults screen(session_);
+    const meter::RestorePlan plan = meter::PlanRestoreAfterUpdate(meterNow, before_, screen);
+    const auto recorded = meter::RecordChange(
+        session_.records(), meter::operation::kRestore, Subject(meterNow), session_.clock().wallTime(), [&] {
+          block_.ParamsAEcrire = plan.block.ParamsAEcrire;
+          // The factory request reset the programming date: this write stamps it.
+          meter::EcritDateModification(block_, session_.clock());
+          auto result = session_.operations().WriteBlock(meter::SerialNumber::Keep);
+          const meter::BlockImage written = block_.ParamsLus;
+          if (result.ok()) result = user_.Relire();
+          return meter::ChangeOutcome(result, written);
+        });
+    if (!recorded.ran()) {
+      RefuseForBackup(recorded);
+      return;
+    }
+    if (!session_.Report(recorded.result)) return;
+    session_.Say(session_.LookupMessage(config::keys::kSettingsRestored) + DifferenceLines(plan.changes), kAppTitle,
+                 platform::Icon::Information);
+  }
+
   // Step 1.
   bool Confirmed() {
     const std::string question = session_.LookupMessage(config::keys::kChangeVersion) + "\r\n\r\n" +
@@ -116,11 +169,11 @@ class FirmwareUpdate {
     return chosen;
   }
 
-  // Steps 5 to 7. The outcome is not looked at: the settings go back either way.
-  void StartProgrammer(const std::string& hexPath) {
+  // Steps 5 to 7, with how the programmer ended.
+  platform::ProcessExit StartProgrammer(const std::string& hexPath) {
     const meter::ProgrammerStart start = meter::ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath);
     QCoreApplication::processEvents();
-    session_.runner().runAndWait(start.program, start.arguments);
+    return session_.runner().runAndWait(start.program, start.arguments);
   }
 
   void RefuseUpdate(const meter::OperationResult& read) {
@@ -167,6 +220,8 @@ class FirmwareUpdate {
   SecondScreen& user_;
   QWidget* owner_;
   meter::ParameterBlock& block_;
+  meter::BlockImage before_{};  // the block as read before the update, as backed up
+  double versionBefore_ = 0;
 };
 
 }  // namespace

@@ -1,9 +1,12 @@
 #pragma once
 // RunFirmwareUpdate, the action of the warning window's "Update": read the
-// meter, let the firmware programmer rewrite its flash, then put the
-// settings back with the defaults the new firmware needs, reset the meter
-// and its volume totaliser, read everything again and have the valve and
-// size chosen. Whatever the programmer did, the settings go back.
+// meter and back its block up, let the firmware programmer rewrite its flash,
+// then put the settings back with the defaults the new firmware needs, reset
+// the meter and its volume totaliser, read everything again, compare the
+// meter with the backup (offering to restore what the update lost) and have
+// the valve and size chosen. A programmer that did not finish stops the
+// update before anything is written: the meter may then sit in its boot
+// loader, and the message says how to bring it back.
 class QWidget;
 
 namespace app {

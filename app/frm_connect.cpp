@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/meter_recovery.h"
 #include "app/session.h"
 #include "meter/device_scan.h"
 
@@ -24,6 +25,8 @@ class BusyPointer {
 };
 
 constexpr int kUniqueIdRole = Qt::UserRole;
+// Set on the line of a meter waiting in its boot loader.
+constexpr int kBootloaderRole = Qt::UserRole + 1;
 
 }  // namespace
 
@@ -78,6 +81,11 @@ void frmConnect::BuildList() {
     auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
     item->setData(kUniqueIdRole, line.uniqueId);
   }
+  for (const auto& line : list.bootloaders) {
+    auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
+    item->setData(kUniqueIdRole, line.uniqueId);
+    item->setData(kBootloaderRole, true);
+  }
   if (list.selected >= 0) Listeeline->setCurrentRow(list.selected);
 }
 
@@ -85,6 +93,12 @@ void frmConnect::Listeeline_Click() {
   if (loading_) return;
   QListWidgetItem* item = Listeeline->currentItem();
   if (item == nullptr) return;
+  if (item->data(kBootloaderRole).toBool()) {
+    // A meter in its boot loader can only be programmed; once it runs again
+    // it is the picked meter.
+    if (RecoverMeter(session_, item->data(kUniqueIdRole).toInt())) accept();
+    return;
+  }
   session_.state.UsbId = item->data(kUniqueIdRole).toInt();
   session_.state.connected = true;
   session_.state.TimeOut = false;

@@ -1,26 +1,24 @@
 #pragma once
-// What the defaults of another firmware (SetDefaultValue) take from the
-// maintenance screen: its "Update Tables", the US table's name and the
+// What the defaults of a new firmware (SetDefaultValue) take from the
+// maintenance screen: its valve tables, its table name and comment, and its
 // calibration range.
-#include "app/click_label.h"
-#include "app/main_screen.h"
-#include "app/number_text.h"
-#include "app/session.h"
-#include "meter/factory_defaults.h"
+#include <string>
 
-#include <QLabel>
-#include <QLineEdit>
+#include "meter/factory_defaults.h"
 
 namespace app {
 
-class MaintenanceScreenDefaults : public meter::DefaultValueScreen {
+class Session;
+class MainScreen;
+
+class MaintenanceDefaults : public meter::DefaultValueScreen {
  public:
-  explicit MaintenanceScreenDefaults(Session& session) : session_(session), main_(*session.mainScreen) {}
-  void UpdateTables() override { main_.UpdateTable_Click(); }
-  std::string NomListeUS() const override { return main_.NomListeUS->text().toStdString(); }
-  std::string CommentaireTable() const override { return session_.state.CommentaireTable; }
-  double MinCalibration() const override { return NumberOr0(main_.MinCalibration->text()); }
-  double MaxCalibration() const override { return NumberOr0(main_.MaxCalibration->text()); }
+  explicit MaintenanceDefaults(Session& session);
+  void UpdateTables() override;
+  std::string NomListeUS() const override;
+  std::string CommentaireTable() const override;
+  double MinCalibration() const override;
+  double MaxCalibration() const override;
 
  private:
   Session& session_;

@@ -8,9 +8,9 @@
 
 namespace app {
 
-bool QtProcessRunner::runAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+platform::ProcessExit QtProcessRunner::runAndWait(const std::string& program, const std::vector<std::string>& arguments) {
   const QString path = QString::fromStdString(program);
-  if (!QDir::isAbsolutePath(path)) return false;  // never looked up through a search path
+  if (!QDir::isAbsolutePath(path)) return {};  // never looked up through a search path
   QStringList list;
   for (const auto& argument : arguments) list << QString::fromStdString(argument);
   QProcess process;
@@ -25,12 +25,13 @@ bool QtProcessRunner::runAndWait(const std::string& program, const std::vector<s
 #endif
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start();
-  if (!process.waitForStarted(-1)) return false;
+  if (!process.waitForStarted(-1)) return {};
   while (process.state() != QProcess::NotRunning) {
     if (process.waitForFinished(50)) break;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
-  return true;
+  const bool crashed = process.exitStatus() == QProcess::CrashExit;
+  return {true, crashed, crashed ? -1 : process.exitCode()};
 }
 
 }  // namespace app

@@ -8,7 +8,7 @@ namespace app {
 
 class QtProcessRunner : public platform::ProcessRunner {
  public:
-  bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override;
+  platform::ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
 }  // namespace app

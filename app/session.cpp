@@ -22,11 +22,14 @@ Session::Session(const Environment& environment)
       lookup_(config::MessageLookupFor(environment.folder / config::kConfigFileName)),
       usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
       meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)),
-      operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)),
-      records_{meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()), meter::program::kDorvane,
-               lookup_} {}
+      operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)) {}
 
 Session::~Session() = default;
+
+meter::ChangeRecords Session::records() const {
+  return {meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()), meter::program::kDorvane,
+          lookup_};
+}
 
 std::string Session::LookupMessage(const std::string& key) const {
   return config_.LookupMessage(config::keys::kEnglish, key, "");
@@ -45,7 +48,7 @@ meter::RecordedOutcome Session::RecordChange(std::string_view operation,
                                             const std::function<meter::ChangeOutcome()>& change, bool withBlock) {
   const meter::ChangeSubject subject{static_cast<std::uint32_t>(state.UsbId), meter::kDorvaneProductType,
                                      withBlock ? &params_.ParamsLus : nullptr};
-  return meter::RecordChange(records_, operation, subject, clock_.wallTime(), change);
+  return meter::RecordChange(records(), operation, subject, clock_.wallTime(), change);
 }
 
 meter::RecordedOutcome Session::ReadThenRecord(std::string_view operation,

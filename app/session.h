@@ -15,6 +15,7 @@
 #include "meter/message_lookup.h"
 #include "meter/meter_operations.h"
 #include "meter/multiusb.h"
+#include "meter/recorded_change.h"
 #include "meter/parameter_block.h"
 #include "meter/recorded_change.h"
 #include "meter/session_state.h"
@@ -86,13 +87,16 @@ class Session {
   // Set by the production report: opens its window, modal, over `owner`.
   std::function<void(QWidget* owner)> openProductionReport;
 
+  // Where this program's changes are recorded: the backup store under the
+  // user's data folder and the operations log under the state folder, as the
+  // XDG variables name them at the moment of asking.
+  meter::ChangeRecords records() const;
+
   // Shows the words of a failed operation, once, with a warning icon and the
   // application title; says nothing for a success or for an operation that
   // found the link busy. Gives whether the operation succeeded.
   bool Report(const meter::OperationResult& result);
 
-  // The backups and the operations log of the changes made from this program.
-  const meter::ChangeRecords& records() const { return records_; }
   // Runs `change` on the selected meter as a recorded change: the block as
   // last read (ParamsLus, which the caller has just read through the
   // operations) is backed up first, and the log entry follows. Without
@@ -138,7 +142,6 @@ class Session {
   std::unique_ptr<meter::Dorvane> meter_;
   meter::ParameterBlock params_;
   std::unique_ptr<meter::MeterOperations> operations_;
-  meter::ChangeRecords records_;
 };
 
 // The program's caption and the application title of its message boxes.

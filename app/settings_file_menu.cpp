@@ -127,7 +127,7 @@ void SettingsFileMenu::Compare() {
 void SettingsFileMenu::Load() {
   const auto file = ChooseFile(kLoadCaption);
   if (!file || !ReadMeter()) return;
-  MaintenanceScreenDefaults defaults(session_);
+  MaintenanceDefaults defaults(session_);
   const auto plan = meter::PlanRestore(session_.params().ParamsLus, file->block, {}, defaults);
   if (plan.changes.empty()) {
     session_.Say(Joined(plan.notes) + (plan.notes.empty() ? "" : "\n") + "The meter already holds the file's settings.",
@@ -153,7 +153,7 @@ void SettingsFileMenu::Write(const meter::SettingsSnapshot& file) {
     outcome.result = session_.operations().ReadBlock();
     if (outcome.result.ok()) {
       auto& block = session_.params();
-      MaintenanceScreenDefaults defaults(session_);
+      MaintenanceDefaults defaults(session_);
       const auto plan = meter::PlanRestore(block.ParamsLus, file.block, {}, defaults);
       outcome = session_.RecordChange(meter::operation::kRestore, [&] {
         return meter::WriteRestorePlan(session_.operations(), block, plan);

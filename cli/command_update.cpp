@@ -51,12 +51,8 @@ class Update {
     Progress progress(context_.console(), "Programming the meter " + IdText(link_.selectedId()));
     auto start = meter::ProgrammerStartFor(context_.environment.programFolder, link_.session().UsbId, request_.file);
     start.arguments.back() += ";batch";
-    const auto status = context_.environment.runProgram(start.program, start.arguments);
-    progress.Finish(status == 0);
-    meter::OperationResult result;
-    if (status == 0) return result;
-    result.outcome = meter::Outcome::ProgrammerFailed;
-    result.what = status ? "exit status " + std::to_string(*status) : "it could not be started or did not end";
+    auto result = meter::ProgrammerResult(context_.environment.runProgram(start.program, start.arguments));
+    progress.Finish(result.ok());
     return result;
   }
 
@@ -93,7 +89,7 @@ class Update {
     if (restored.empty()) return {};
     Progress progress(context_.console(), "Restoring the settings from the backup");
     BlockDefaults defaults(link_.block());
-    const auto plan = meter::PlanRestore(after, before_, {}, defaults);
+    const auto plan = meter::PlanRestoreAfterUpdate(after, before_, defaults);
     auto written = meter::WriteRestorePlan(link_.operations(), link_.block(), plan);
     if (written.result.ok()) {
       Pause(seconds(5));

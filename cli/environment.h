@@ -33,8 +33,8 @@ struct Environment {
   // so that a command can end cleanly; otherwise it ends the program.
   std::function<void(bool on)> watchInterrupts = [](bool) {};
   std::function<bool()> interrupted = [] { return false; };
-  // Runs the firmware programmer: its exit status, nothing when it could not run.
-  std::function<std::optional<int>(const std::string&, const std::vector<std::string>&)> runProgram = RunProgram;
+  // Runs the firmware programmer and says how it ended.
+  std::function<platform::ProcessExit(const std::string&, const std::vector<std::string>&)> runProgram = RunProgram;
 };
 
 // The program name in messages.

@@ -56,8 +56,7 @@ Outcome FromOperation(const meter::OperationResult& result, const meter::Message
     case meter::Outcome::ValueDoesNotFit:
       return Fail(Result::ValueRefused, Joined(lines, 0) + "; correct the value and try again");
     case meter::Outcome::ProgrammerFailed:
-      return Fail(Result::ProgrammerFailed, Joined(lines, 0) + " with dorvane-cli recover --id " + IdText(uniqueId) +
-                                                " HEXFILE");
+      return Fail(Result::ProgrammerFailed, Joined(lines, 0));
     case meter::Outcome::NotVerified:
       return Fail(Result::NotVerified, Joined(lines, 0) + "; the meter " + IdText(uniqueId) + " did not keep it while " +
                                            doing + ": write it again, and have the meter serviced if it persists");

@@ -10,7 +10,7 @@ extern char** environ;
 
 namespace cli {
 
-std::optional<int> RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+platform::ProcessExit RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -22,13 +22,19 @@ std::optional<int> RunProgram(const std::string& program, const std::vector<std:
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return std::nullopt;
+  platform::ProcessExit exit;
+  if (spawned != 0) return exit;
+  exit.started = true;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
+    if (errno != EINTR) {
+      exit.crashed = true;
+      return exit;
+    }
   }
-  if (!WIFEXITED(status)) return std::nullopt;
-  return WEXITSTATUS(status);
+  exit.crashed = !WIFEXITED(status);
+  if (!exit.crashed) exit.exitCode = WEXITSTATUS(status);
+  return exit;
 }
 
 }  // namespace cli

@@ -57,6 +57,24 @@ inline constexpr const char* kNotVerified = "The meter did not keep what was wri
 inline constexpr const char* kUpdateNotStarted =
     "The meter could not be read: the update was not started and nothing was sent to the meter";
 
+// The firmware update around the programmer, and the recovery of a meter left
+// in its boot loader.
+inline constexpr const char* kProgrammerFailed =
+    "The programmer did not complete the update: the settings were not written back. The meter may be waiting "
+    "in its boot loader: open the device list (Connect), pick its line \"in boot loader\" and program the file "
+    "again, or run fwloader with the same file";
+inline constexpr const char* kBackupNotSaved = "The backup could not be saved: nothing was sent to the meter";
+inline constexpr const char* kSettingsKept = "Settings kept";
+inline constexpr const char* kSettingsDiffer =
+    "After the update these settings differ from the backup made before it:";
+inline constexpr const char* kRestoreBackupSettings = "Restore Backup Settings";
+inline constexpr const char* kSettingsRestored = "The settings of the backup were written back and verified:";
+inline constexpr const char* kProgramBootloader =
+    "This meter is waiting in its boot loader. Program a firmware file into it?";
+inline constexpr const char* kRestoreNewestBackup = "The meter runs again. Restore its newest backup?";
+inline constexpr const char* kRecoveryFailed =
+    "The programmer did not complete: the meter is still in its boot loader";
+
 // Every fixed key, as shipped in config.xml.
 inline constexpr std::array kAll = {
     kMissingDorvane, kOldParametersOverwritten, kParametersWrited, kValueMustBeNumeric,
@@ -65,6 +83,8 @@ inline constexpr std::array kAll = {
     kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
     kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kPathWithSemicolon,
     kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted,
+    kProgrammerFailed, kBackupNotSaved, kSettingsKept, kSettingsDiffer, kRestoreBackupSettings,
+    kSettingsRestored, kProgramBootloader, kRestoreNewestBackup, kRecoveryFailed,
 };
 
 // The language that the program always asks for, and the second language of

@@ -47,9 +47,8 @@ std::string Describe(const OperationResult& result, const MessageLookup& lookup)
     case Outcome::NotVerified:
       return Text(lookup, config::keys::kNotVerified) + Mismatches(result.mismatches);
     case Outcome::ProgrammerFailed:
-      // The meter may be left in its boot loader, where only the programmer reaches it.
-      return "The firmware programmer failed (" + result.what +
-             "); the meter may be waiting in its boot loader: program it again to recover it";
+      words = Text(lookup, config::keys::kProgrammerFailed);
+      return result.what.empty() ? words : result.what + "\r\n\r\n" + words;
   }
   if (result.changesSent > 0) words += "\r\n\r\n" + Text(lookup, config::keys::kWriteIncomplete);
   return words;

@@ -19,7 +19,7 @@ enum class Outcome {
   Busy,             // another exchange was under way: nothing was sent
   ValueDoesNotFit,  // refused before anything was sent
   NotVerified,      // everything was sent, but the meter holds other bytes
-  ProgrammerFailed, // the firmware programmer did not end with "Programming complete."
+  ProgrammerFailed,  // the firmware programmer did not finish: `what` says how it ended
 };
 
 // One byte that the read-back found different from what was written.

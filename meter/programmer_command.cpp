@@ -1,9 +1,10 @@
 #include "meter/programmer_command.h"
 
+#include "meter/message_lookup.h"
+
 namespace meter {
 namespace {
 
-constexpr const char* kLanguage = "English";
 constexpr const char* kDeviceOptions = " ;device=dorvane;try_both;USBID=";
 
 }  // namespace
@@ -31,6 +32,16 @@ ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int
 std::optional<std::string> RefusedHexPath(const std::string& hexPath) {
   if (hexPath.find(';') != std::string::npos) return std::string(kPathWithSemicolon);
   return std::nullopt;
+}
+
+OperationResult ProgrammerResult(const platform::ProcessExit& exit) {
+  OperationResult result;
+  if (exit.succeeded()) return result;
+  result.outcome = Outcome::ProgrammerFailed;
+  result.what = !exit.started ? "fwloader could not be started."
+                : exit.crashed ? "fwloader stopped without finishing."
+                               : "fwloader ended with exit status " + std::to_string(exit.exitCode) + ".";
+  return result;
 }
 
 }  // namespace meter

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "config/message_keys.h"
+#include "meter/operation_result.h"
+#include "platform/process_runner.h"
 
 namespace meter {
 
@@ -36,5 +38,9 @@ ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int
 // cut, and it would program another file or none.
 inline constexpr const char* kPathWithSemicolon = config::keys::kPathWithSemicolon;
 std::optional<std::string> RefusedHexPath(const std::string& hexPath);
+
+// The programmer's end as an operation's result: Done after "Programming
+// complete." (exit status 0), otherwise ProgrammerFailed saying how it ended.
+OperationResult ProgrammerResult(const platform::ProcessExit& exit);
 
 }  // namespace meter

@@ -80,4 +80,13 @@ RestorePlan PlanRestore(const BlockImage& meter, const BlockImage& file, const R
   return plan;
 }
 
+RestorePlan PlanRestoreAfterUpdate(const BlockImage& meter, const BlockImage& backup, DefaultValueScreen& screen) {
+  RestorePlan plan = PlanRestore(meter, backup, {}, screen);
+  auto& image = plan.block.ParamsAEcrire;
+  for (const int first : {pm::kModificationDate, pm::kVolumeResetDate})
+    for (int i = first; i < first + 4; ++i) image[static_cast<std::size_t>(i)] = meter[static_cast<std::size_t>(i)];
+  plan.changes = CompareBlocks(meter, image);
+  return plan;
+}
+
 }  // namespace meter

@@ -41,4 +41,11 @@ struct RestorePlan {
 RestorePlan PlanRestore(const BlockImage& meter, const BlockImage& file, const RestoreOptions& options,
                         DefaultValueScreen& screen);
 
+// The plan for putting the settings of `backup`, saved just before a firmware
+// update, back into the meter that the update left as `meter`: the backup's
+// settings with the defaults the new firmware needs, the meter's own serial
+// number, and the dates the update stamped (programming date, volume reset)
+// kept as the meter has them.
+RestorePlan PlanRestoreAfterUpdate(const BlockImage& meter, const BlockImage& backup, DefaultValueScreen& screen);
+
 }  // namespace meter

@@ -6,12 +6,20 @@
 
 namespace platform {
 
+// How a program that was asked to run ended.
+struct ProcessExit {
+  bool started = false;  // false: it could not be started at all
+  bool crashed = false;  // it ended without an exit status of its own
+  int exitCode = -1;     // its exit status, when it ended normally
+  bool succeeded() const { return started && !crashed && exitCode == 0; }
+};
+
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
   // Starts `program` with `arguments` and waits, without a time limit, until it
-  // ends. Returns false when the program could not be started.
-  virtual bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  // ends.
+  virtual ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 }  // namespace platform

@@ -14,14 +14,16 @@ class RecordingRunner : public ProcessRunner {
     std::string program;
     std::vector<std::string> arguments;
   };
-  bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
+  ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
     calls.push_back({program, arguments});
+    if (!startSucceeds) return {};
     if (onRun) onRun(calls.back());
-    return startSucceeds;
+    return {true, false, exitCode};
   }
 
   std::vector<Call> calls;
   bool startSucceeds = true;
+  int exitCode = 0;  // what the started program ends with
   std::function<void(const Call&)> onRun;  // lets a test play the started program
 };
 

@@ -9,22 +9,29 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "app/capture_screen.h"
 #include "app/frm_calibration.h"
+#include "app/frm_connect.h"
 #include "app/main_screen.h"
 #include "app/qt_process_runner.h"
 #include "app/second_screen.h"
 #include "app/session.h"
+#include "app/update_comparison.h"
+#include "config/message_keys.h"
 #include "meter/gestion_date.h"
+#include "meter/backup_store.h"
 #include "meter/parameter_map.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
@@ -59,13 +66,15 @@ class SteppingClock : public platform::fakes::TestClock {
 // program built, then ";batch".
 class BatchRunner : public platform::ProcessRunner {
  public:
-  bool runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
+  platform::ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
     calls.push_back({program, arguments});
+    if (beforeRun) beforeRun();
     auto batch = arguments;
     if (!batch.empty()) batch.back() += ";batch";
     return real_.runAndWait(program, batch);
   }
   std::vector<platform::fakes::RecordingRunner::Call> calls;
+  std::function<void()> beforeRun;  // a fault set as the programmer starts
 
  private:
   app::QtProcessRunner real_;
@@ -209,8 +218,15 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   prompter_.answers = {platform::Answer::Yes};
   prompter_.paths = {hex.string()};
   bool calibrationShown = false, calibrationAsks = true;
+  std::vector<std::string> listed;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
+    // The comparison with the backup: its settings restored.
+    if (auto* table = qobject_cast<app::UpdateComparison*>(QApplication::activeModalWidget())) {
+      for (int row = 0; row < table->Differences->rowCount(); ++row)
+        listed.push_back(table->Differences->item(row, 0)->text().toStdString());
+      table->RestoreBackup->click();
+    }
     if (auto* dialog = qobject_cast<app::frmCalibration*>(QApplication::activeModalWidget())) {
       poll.stop();
       calibrationShown = true;
@@ -249,7 +265,7 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   // What the update had written when it reset the meter: the old settings
   // with the defaults for a meter that ran 1.44, and the factory request.
   const auto resets = resets_.All();
-  // The update's two resets and the calibration's.
+  // The update's two resets and the calibration's (the restore sends none).
   ASSERT_EQ(resets.size(), 3u);
   const auto& written = resets[0];
   EXPECT_EQ(written[blk::kFactoryMarkA], 0);
@@ -284,6 +300,22 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   EXPECT_EQ(blk::wordAt(written, blk::kPulseWidth), 10);
   EXPECT_FLOAT_EQ(blk::singleAt(written, blk::kGainRatioOld), 1);
 
+  // The factory request had reset the meter's own settings: the comparison
+  // listed them, leaving out what the defaults, the dates and the version set,
+  // and the restore put them back under the new firmware.
+  for (const char* name : {"Default Output (mA)", "Cut Off Frequency (hz)"})
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+  for (const char* name : {"Programming date", "Start Date/Time", "Version", "Pulse Width"})
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+  EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kDefaultOutput), 123);
+  EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kCutOffFrequency), 321);
+  EXPECT_EQ(blk::longAt(memory.eeprom, blk::kSerialNumber), static_cast<std::int32_t>(kId));
+  EXPECT_EQ(std::count_if(prompter_.shown.begin(), prompter_.shown.end(),
+                          [](const platform::Message& m) {
+                            return m.text.rfind(config::keys::kSettingsRestored, 0) == 0;
+                          }),
+            1);
+
   // A fresh volume-reset stamp, and the calibration dialog without its question.
   const std::int32_t volumeReset = blk::longAt(memory.eeprom, blk::kVolumeResetDate);
   EXPECT_GE(volumeReset, start);
@@ -295,6 +327,84 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
                           [](const platform::Message& m) { return m.buttons == platform::Buttons::YesNo; }),
             1);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// An update cut short by an unplug in the middle of programming leaves the
+// meter in its boot loader: the update stops before writing anything, the
+// device list shows the meter on a line of its own, and picking it programs
+// the file and restores the backup the update made.
+TEST_F(FirmwareUpdateEndToEnd, AMeterLeftInItsBootloaderIsListedReprogrammedAndRestored) {
+  auto before = service_.memory(kId).eeprom;
+  blk::putWord(before, blk::kDefaultOutput, 123);
+  blk::putWord(before, blk::kCutOffFrequency, 321);
+  service_.setEeprom(kId, before);
+  app::MainScreen main(session_);
+  main.Form_Load();
+  session_.state.OnLoad = false;
+  session_.state.UsbId = static_cast<std::int32_t>(kId);
+  session_.state.connected = true;
+  app::SecondScreen user(session_);
+  session_.userScreen = &user;
+  user.Form_Load();
+  ASSERT_EQ(user.Version->text(), "1.44");
+
+  const auto hex = Assemble();
+  // The bootload command, the identification and the erase go through; the
+  // meter is unplugged at the second row it is programmed with.
+  runner_.beforeRun = [this] { service_.setFault(kId, {sim::FaultKind::UnplugAfter, 512}); };
+  prompter_.paths = {hex.string()};
+  app::CaptureScreen window(session_, user);
+  window.CommandUpdate->click();
+  std::vector<std::string> said;
+  for (const auto& m : prompter_.shown) said.push_back(m.text);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[1].find(config::keys::kProgrammerFailed), std::string::npos) << said[1];
+  EXPECT_EQ(service_.memory(kId).eeprom, before) << "settings were written after the programmer failed";
+
+  runner_.beforeRun = nullptr;
+  service_.plug(kId);
+  for (int i = 0; i < 2000 && service_.state(kId) != sim::DeviceState::Bootloader; ++i)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(service_.state(kId), sim::DeviceState::Bootloader);
+  session_.state.UsbId = 0;
+  session_.state.connected = false;
+
+  app::frmConnect list(session_);
+  list.Load();
+  QListWidgetItem* line = nullptr;
+  for (int row = 0; row < list.Listeeline->count(); ++row)
+    if (list.Listeeline->item(row)->text() == QString::fromUtf8("Dorvane 00C0FFEE \u2014 in boot loader"))
+      line = list.Listeeline->item(row);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(list.Listeeline->count(), 1) << "the meter is not also listed as running";
+  prompter_.shown.clear();
+  prompter_.paths = {hex.string()};  // every question is answered Yes
+  list.Listeeline->setCurrentItem(line);
+  list.Listeeline_Click();
+
+  EXPECT_EQ(list.result(), QDialog::Accepted);
+  EXPECT_EQ(session_.state.UsbId, static_cast<std::int32_t>(kId));
+  EXPECT_TRUE(session_.state.connected);
+  EXPECT_EQ(service_.state(kId), sim::DeviceState::Firmware);
+  const auto memory = service_.memory(kId);
+  EXPECT_EQ(memory.flash[kVersionMark], 'V');
+  EXPECT_EQ(memory.flash[kVersionMark + 2], 6);
+  // The update's backup, restored with the defaults that 1.64 needs after 1.44.
+  EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kDefaultOutput), 123);
+  EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kCutOffFrequency), 321);
+  EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kOutputConfig) & blk::kPulseMode, blk::kPulseMode);
+  ASSERT_GE(prompter_.shown.size(), 3u);
+  EXPECT_EQ(prompter_.shown[0].text, config::keys::kProgramBootloader);
+  EXPECT_EQ(prompter_.shown[1].text.rfind(config::keys::kRestoreNewestBackup, 0), 0u);
+  EXPECT_EQ(prompter_.shown.back().text.rfind(config::keys::kSettingsRestored, 0), 0u) << prompter_.shown.back().text;
+  const auto log = meter::OperationsLog(meter::DefaultOperationsLogPath()).Read(kId);
+  ASSERT_EQ(log.entries.size(), 3u);
+  EXPECT_EQ(log.entries[2].operation, meter::operation::kUpdate);
+  EXPECT_FALSE(log.entries[2].done);
+  EXPECT_EQ(log.entries[1].operation, meter::operation::kRecover);
+  EXPECT_TRUE(log.entries[1].done);
+  EXPECT_EQ(log.entries[0].operation, meter::operation::kRestore);
+  EXPECT_TRUE(log.entries[0].done);
 }
 
 }  // namespace

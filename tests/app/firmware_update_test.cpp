@@ -10,14 +10,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "app/capture_screen.h"
 #include "meter/programmer_command.h"
 #include "app/frm_calibration.h"
+#include "app/update_comparison.h"
 #include "config/message_keys.h"
+#include "meter/operations_log.h"
 #include "sim/dorvane_block.h"
 #include "sim/fault.h"
 #include "tests/app/user_screen_fixture.h"
@@ -183,38 +187,123 @@ TEST_F(FirmwareUpdateTest, AFailedFirstReadStartsNoProgrammerAndSaysWhy) {
   }
 }
 
-TEST_F(FirmwareUpdateTest, AProgrammerThatCannotStartStillPutsTheSettingsBack) {
+// The meter may sit in its boot loader, half programmed: writing settings
+// into it is pointless, and the factory request would wipe a sound one.
+TEST_F(FirmwareUpdateTest, AProgrammerThatDidNotFinishStopsTheUpdateBeforeAnySettingIsWritten) {
+  struct Case {
+    const char* name;
+    bool starts;
+    int exitCode;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"not started", false, 0, "fwloader could not be started."},
+      {"a failure's exit status", true, 1, "fwloader ended with exit status 1."},
+  };
   User();
-  runner.startSucceeds = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runner.calls.clear();
+    runner.startSucceeds = c.starts;
+    runner.exitCode = c.exitCode;
+    const auto eeprom = Eeprom();
+    std::size_t writesAtStart = 0;
+    runner.onRun = [&](const auto&) { writesAtStart = Writes().size(); };
+    prompter.shown.clear();
+    prompter.answers = {platform::Answer::Yes};
+    prompter.paths = {"/data/app.hex"};
+    Update();
+    ASSERT_EQ(runner.calls.size(), 1u);
+    if (c.starts) {
+      const auto sent = Writes();
+      EXPECT_EQ(sent.size(), writesAtStart) << "sent after the programmer: " << sent.back();
+    }
+    EXPECT_EQ(Eeprom(), eeprom);
+    // The question, then one message saying what happened and how to recover.
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    const std::string said = prompter.shown[1].text;
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    EXPECT_NE(said.find(config::keys::kProgrammerFailed), std::string::npos) << said;
+    EXPECT_EQ(prompter.shown[1].icon, platform::Icon::Warning);
+    EXPECT_FALSE(calibrationShown);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  // Each attempt was backed up first and logged as failed.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.backups() / "00001A2B"),
+                          std::filesystem::directory_iterator{}),
+            2);
+  const auto log = meter::OperationsLog(data.operationsLog()).Read(kId);
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries[0].operation, meter::operation::kUpdate);
+  EXPECT_FALSE(log.entries[0].done);
+  EXPECT_NE(log.entries[0].reason.find("exit status 1"), std::string::npos) << log.entries[0].reason;
+}
+
+TEST_F(FirmwareUpdateTest, ABackupThatCannotBeSavedStartsNoProgrammer) {
+  User();
+  std::filesystem::create_directories(data.backups().parent_path());
+  std::ofstream(data.backups()) << "a file where the backups' folder should be";
+  const auto eeprom = Eeprom();
+  const auto writes = Writes().size();
+  prompter.answers = {platform::Answer::Yes};
+  prompter.paths = {"/data/app.hex"};
+  Update();
+  EXPECT_TRUE(runner.calls.empty());
+  EXPECT_TRUE(WasShown(config::keys::kBackupNotSaved));
+  EXPECT_EQ(Eeprom(), eeprom);
+  // Only the read: no EEPROM write (FF), no reset (00).
+  for (auto i = writes; i < Writes().size(); ++i) {
+    EXPECT_NE(Writes()[i].substr(0, 3), "FF ") << Writes()[i];
+    EXPECT_NE(Writes()[i].substr(0, 3), "00 ") << Writes()[i];
+  }
+  EXPECT_FALSE(calibrationShown);
+}
+
+// The programmer "succeeds" without touching the meter; the update's own
+// factory request then gives the simulated meter its factory block, so the
+// comparison finds the settings the technician had, and the restore puts
+// them back.
+TEST_F(FirmwareUpdateTest, TheMeterIsComparedWithTheBackupAndTheBackupRestored) {
+  ChangeEeprom([](sim::Bytes& e) {
+    blk::putWord(e, blk::kCutOffFrequency, 321);
+    blk::putSingle(e, blk::kLowGain, 2.5f);
+  });
+  User();
+  std::vector<std::string> rows;
+  QObject watch;
+  WhenModal<app::UpdateComparison>(watch, [&](app::UpdateComparison& table) {
+    for (int row = 0; row < table.Differences->rowCount(); ++row)
+      rows.push_back(table.Differences->item(row, 0)->text().toStdString());
+    table.RestoreBackup->click();
+  });
   prompter.answers = {platform::Answer::Yes};
   prompter.paths = {"/data/app.hex"};
   clock.pauses.clear();
   Update();
   ASSERT_EQ(runner.calls.size(), 1u);
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   // Steps 8 to 22: the waits of the update and of its three resets in order.
   std::vector<std::chrono::milliseconds> seconds;
   for (auto pause : clock.pauses)
     if (pause >= 1000ms) seconds.push_back(pause);
   EXPECT_EQ(seconds, (std::vector<std::chrono::milliseconds>{4000ms, 1000ms, 2000ms, 3000ms, 2000ms, 2000ms,
                                                              2000ms, 3000ms}));
-  // The block went out, then the factory request and a reset, then the
-  // volume reset; the calibration dialog came without its question.
-  const auto sent = Writes();
-  const auto at = [&sent](const std::string& frame) {
-    return std::find(sent.begin(), sent.end(), frame) - sent.begin();
-  };
-  const auto requestA = at("FF 3F 00 00 00 00 00 00 00");
-  const auto requestB = at("FF 40 00 00 00 00 00 00 00");
-  const auto reset = at("00 00 00 00 00 00 00 00 00 00 00 00");
-  ASSERT_LT(requestB, static_cast<std::ptrdiff_t>(sent.size()));
-  EXPECT_LT(requestA, requestB);
-  EXPECT_LT(requestB, reset);
-  EXPECT_TRUE(std::any_of(sent.begin() + reset, sent.end(),
-                          [](const std::string& frame) { return frame.rfind("F1 ", 0) == 0; }));
+  // The factory request went out and reset the settings; the table named them.
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Cut Off Frequency (hz)"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Low Gain"), rows.end());
+  for (const char* leftOut : {"Programming date", "Start Date/Time", "Version"})
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), leftOut), rows.end()) << leftOut;
+  // After the restore the meter holds its settings again, and was told no
+  // second factory request.
+  const auto after = Eeprom();
+  EXPECT_EQ(blk::wordAt(after, blk::kCutOffFrequency), 321);
+  EXPECT_FLOAT_EQ(blk::singleAt(after, blk::kLowGain), 2.5f);
+  EXPECT_NE(after[blk::kFactoryMarkA], 0);
+  EXPECT_NE(blk::longAt(after, blk::kModificationDate), blk::kFactoryDate) << "the restore stamps the programming date";
+  EXPECT_TRUE(WasShown(config::keys::kSettingsRestored));
+  EXPECT_TRUE(WasShown("Cut Off Frequency (hz): "));
   EXPECT_TRUE(calibrationShown);
   EXPECT_FALSE(calibrationAsks);
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), "00 00 00 00 00 00 00 00 00 00 00 00"), 2);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FirmwareUpdateTest, TheMenuOpensTheWarningWithThePictureOfTheWholeUserScreen) {

@@ -15,6 +15,7 @@
 #include "app/main_screen.h"
 #include "app/session.h"
 #include "platform/testing/recording_runner.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
@@ -43,19 +44,15 @@ class DataFolder {
     }
   }
   const std::filesystem::path& path() const { return folder_.path(); }
+  // The backups the program made, under the scratch data home.
+  std::filesystem::path backups() const { return path() / "home" / "share" / "dorvane" / "backups"; }
+  std::filesystem::path operationsLog() const { return path() / "home" / "state" / "dorvane" / "operations.jsonl"; }
 
  private:
   platform::fakes::ScratchFolder folder_{"dorvane-app"};
-};
-
-// The user's own folders (backups, the operations log) inside a test's data
-// folder, so that a screen test never writes to the real home.
-class UserFoldersIn {
- public:
-  explicit UserFoldersIn(const std::filesystem::path& folder) {
-    setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
-    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
-  }
+  // Backups and the operations log go to the scratch folder, never the real home.
+  platform::fakes::ScopedVariable dataHome_{"XDG_DATA_HOME", (folder_.path() / "home" / "share").string()};
+  platform::fakes::ScopedVariable stateHome_{"XDG_STATE_HOME", (folder_.path() / "home" / "state").string()};
 };
 
 class ScreenTest {
@@ -79,7 +76,6 @@ class ScreenTest {
   }
 
   DataFolder data;
-  UserFoldersIn userFolders{data.path()};
   ardv::testing::SimulatedDevices sim;
   platform::fakes::ScriptedPrompter prompter;
   platform::fakes::TestClock clock;

@@ -66,8 +66,10 @@ TEST_F(Update, AProgrammerThatFailsStopsTheUpdateAndSaysHowToRecover) {
   const auto before = service().memory(kMeter152).eeprom;
   const auto result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("The firmware programmer failed"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("dorvane-cli recover --id 0x00002C3D"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("fwloader ended with exit status"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("the settings were not written back. The meter may be waiting in its boot loader"),
+            std::string::npos)
+      << result.err;
   // Nothing was written back after the failure.
   const auto entries = meter::OperationsLog(logFile()).Read().entries;
   ASSERT_EQ(entries.size(), 1u);

@@ -1,5 +1,6 @@
 // The user's folders by the XDG base-directory rules.
 #include "platform/user_folders.h"
+#include "platform/testing/scoped_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,7 @@
 
 namespace {
 
-// Sets (or, with nothing, unsets) an environment variable for one scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using platform::fakes::ScopedVariable;
 
 struct Folder {
   const char* variable;
