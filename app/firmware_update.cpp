@@ -10,7 +10,6 @@
 
 #include "app/click_label.h"
 #include "app/exchange_progress.h"
-#include "app/firmware_update_command.h"
 #include "app/frm_calibration.h"
 #include "app/main_screen.h"
 #include "app/maintenance_defaults.h"
@@ -23,6 +22,7 @@
 #include "meter/gestion_date.h"
 #include "meter/parameter_block.h"
 #include "meter/parameter_map.h"
+#include "meter/programmer_command.h"
 #include "meter/recorded_change.h"
 #include "meter/restore_plan.h"
 #include "meter/settings_compare.h"
@@ -100,7 +100,7 @@ class FirmwareUpdate {
   // The programmer, then the settings back; a programmer that did not finish
   // stops the update before anything is written.
   meter::ChangeOutcome Update(const std::string& hexPath) {
-    const auto programmer = ProgrammerResult(StartProgrammer(hexPath));
+    const auto programmer = meter::ProgrammerResult(StartProgrammer(hexPath));
     if (!programmer.ok()) return programmer;
     auto result = RestoreSettings();
     return {result, block_.ParamsLus};
@@ -166,7 +166,7 @@ class FirmwareUpdate {
     dialog.filter = kHexFilter;
     const auto chosen = session_.prompter().openFile(dialog);
     if (!chosen || chosen->empty()) return std::nullopt;
-    if (const auto refusal = RefusedHexPath(*chosen)) {
+    if (const auto refusal = meter::RefusedHexPath(*chosen)) {
       session_.Say(session_.LookupMessage(*refusal), kAppTitle, platform::Icon::Critical);
       return std::nullopt;
     }
@@ -175,8 +175,8 @@ class FirmwareUpdate {
 
   // Steps 5 to 7, with how the programmer ended.
   platform::ProcessExit StartProgrammer(const std::string& hexPath) {
-    const ProgrammerStart start =
-        ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath, session_.config().Language());
+    const meter::ProgrammerStart start =
+        meter::ProgrammerStartFor(session_.folder(), session_.state.UsbId, hexPath, session_.config().Language());
     QCoreApplication::processEvents();
     return session_.runner().runAndWait(start.program, start.arguments);
   }

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "app/firmware_update_command.h"
 #include "app/maintenance_defaults.h"
 #include "app/session.h"
 #include "config/message_keys.h"
 #include "meter/backup_store.h"
 #include "meter/gestion_date.h"
+#include "meter/programmer_command.h"
 #include "meter/recorded_change.h"
 #include "meter/restore_plan.h"
 #include "meter/version.h"
@@ -62,7 +62,7 @@ class Recovery {
     dialog.filter = kHexFilter;
     const auto chosen = session_.prompter().openFile(dialog);
     if (!chosen || chosen->empty()) return std::nullopt;
-    if (const auto refusal = RefusedHexPath(*chosen)) {
+    if (const auto refusal = meter::RefusedHexPath(*chosen)) {
       session_.Say(session_.LookupMessage(*refusal), kAppTitle, Icon::Critical);
       return std::nullopt;
     }
@@ -70,8 +70,9 @@ class Recovery {
   }
 
   meter::ChangeOutcome Program(const std::string& hexPath) {
-    const ProgrammerStart start = ProgrammerStartFor(session_.folder(), id_, hexPath, session_.config().Language());
-    return ProgrammerResult(session_.runner().runAndWait(start.program, start.arguments));
+    const meter::ProgrammerStart start =
+        meter::ProgrammerStartFor(session_.folder(), id_, hexPath, session_.config().Language());
+    return meter::ProgrammerResult(session_.runner().runAndWait(start.program, start.arguments));
   }
 
   // The newest backup, written over what the programmed meter holds now,

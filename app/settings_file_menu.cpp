@@ -10,6 +10,7 @@
 #include "app/maintenance_defaults.h"
 #include "app/session.h"
 #include "meter/restore_plan.h"
+#include "meter/restore_write.h"
 #include "meter/settings_compare.h"
 #include "meter/version.h"
 #include "platform/user_folders.h"
@@ -154,13 +155,8 @@ void SettingsFileMenu::Write(const meter::SettingsSnapshot& file) {
       auto& block = session_.params();
       MaintenanceDefaults defaults(session_);
       const auto plan = meter::PlanRestore(block.ParamsLus, file.block, {}, defaults);
-      outcome = session_.RecordChange(meter::operation::kRestore, [&]() -> meter::ChangeOutcome {
-        block.ParamsAEcrire = plan.block.ParamsAEcrire;
-        auto result = session_.operations().WriteBlock(plan.NumeroSerie ? meter::SerialNumber::Write
-                                                                         : meter::SerialNumber::Keep);
-        // The firmware takes its new settings at the reset, as after "Write Parameters".
-        if (result.ok()) result = session_.operations().Reset();
-        return {result, block.ParamsLus};
+      outcome = session_.RecordChange(meter::operation::kRestore, [&] {
+        return meter::WriteRestorePlan(session_.operations(), block, plan);
       });
     }
   }

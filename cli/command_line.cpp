@@ -21,7 +21,8 @@ change something.
 Commands that change a meter ask for confirmation on a terminal; without a
 terminal they need --yes. Results go to standard output, errors to standard
 error; progress shows only on a terminal. The keys of the --json documents are
-listed in the README's dorvane-cli section.)";
+listed in the README's dorvane-cli section. dorvane-cli --version gives the
+program's version.)";
 
 struct Names {
   Command command;
@@ -97,6 +98,18 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+bool IsCommand(const std::string& word) {
+  for (const auto& names : kCommands)
+    if (word == names.name) return true;
+  return false;
+}
+
+std::string CommandNames() {
+  std::string text;
+  for (const auto& names : kCommands) text += (text.empty() ? "" : ", ") + std::string(names.name);
+  return text;
+}
+
 }  // namespace
 
 const char* CommandName(Command command) {
@@ -124,6 +137,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   for (auto& word : line) argv.push_back(word.data());
 
   ParsedCommandLine parsed;
+  if (!arguments.empty() && !arguments[0].starts_with('-') && !IsCommand(arguments[0])) {
+    parsed.outcome = Fail(Result::BadUsage, "\"" + arguments[0] + "\" is not a command; the commands are " +
+                                                CommandNames() + " (see dorvane-cli --help)");
+    return parsed;
+  }
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::CallForHelp&) {

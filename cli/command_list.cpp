@@ -9,15 +9,17 @@ namespace cli {
 
 namespace {
 
-// Devices in their bootloader will come as entries of their own, with mode
-// "bootloader" and null where a bootloader cannot tell (type, firmware).
+// A device in its bootloader cannot tell its type or firmware: null there.
+// It is programmed as a Dorvane, the only product this program programs.
 nlohmann::ordered_json DeviceJson(const meter::DeviceLine& line) {
+  using json = nlohmann::ordered_json;
+  const bool firmware = !line.inBootloader;
   return {
       {"id", static_cast<std::uint32_t>(line.uniqueId)},
-      {"product", meter::ProductTypeName(line.productType)},
-      {"type", line.productType},
-      {"firmware", line.firmware},
-      {"mode", "firmware"},
+      {"product", firmware ? meter::ProductTypeName(line.productType) : "Dorvane"},
+      {"type", firmware ? json(line.productType) : json()},
+      {"firmware", firmware ? json(line.firmware) : json()},
+      {"mode", firmware ? "firmware" : "bootloader"},
       {"line", line.text},
   };
 }
@@ -29,12 +31,13 @@ Outcome RunList(const Request& request, Context& context) {
   auto& out = context.console().out;
   if (request.json) {
     nlohmann::ordered_json devices = nlohmann::ordered_json::array();
-    for (const auto& line : list.lines) devices.push_back(DeviceJson(line));
+    for (const auto* lines : {&list.lines, &list.bootloaders})
+      for (const auto& line : *lines) devices.push_back(DeviceJson(line));
     out << devices.dump(2) << '\n';
   } else {
-    for (const auto& line : list.lines)
-      out << IdText(static_cast<std::uint32_t>(line.uniqueId)) << "  " << line.text << '\n';
-    if (list.lines.empty()) context.console().err << kProgram << ": no device answers\n";
+    for (const auto* lines : {&list.lines, &list.bootloaders})
+      for (const auto& line : *lines) out << IdText(static_cast<std::uint32_t>(line.uniqueId)) << "  " << line.text << '\n';
+    if (list.lines.empty() && list.bootloaders.empty()) context.console().err << kProgram << ": no device answers\n";
   }
   return Done();
 }

@@ -7,9 +7,11 @@
 #include "cli/commands.h"
 #include "cli/live_values.h"
 #include "cli/number_text.h"
+#include "cli/settings_output.h"
 #include "cli/unique_id.h"
 #include "meter/firmware_version.h"
 #include "meter/parameter_map.h"
+#include "meter/settings_file.h"
 #include "meter/version.h"
 
 namespace cli {
@@ -39,27 +41,28 @@ nlohmann::ordered_json BlockJson(const meter::ParameterBlock& block) {
 }
 
 void PrintJson(const ReadReport& report, const meter::ParameterBlock& block, std::ostream& out) {
-  // "settings" (name, value, unit) joins here once the meter's settings table
-  // names them; until then the block's bytes are all there is of them.
   const nlohmann::ordered_json json = {
       {"id", static_cast<std::uint32_t>(report.device.uniqueId)},
       {"product", meter::ProductTypeName(report.device.productType)},
       {"type", report.device.productType},
       {"firmware", report.firmware},
       {"serial", report.serial},
+      {"settings", meter::DecodedSettings(block.ParamsLus)},
       {"block", BlockJson(block)},
       {"live", ToJson(report.live)},
   };
   out << json.dump(2) << '\n';
 }
 
-void PrintText(const ReadReport& report, std::ostream& out) {
+void PrintText(const ReadReport& report, const meter::ParameterBlock& block, std::ostream& out) {
   const auto& live = report.live;
   out << "Meter               " << IdText(static_cast<std::uint32_t>(report.device.uniqueId)) << '\n'
       << "Product             " << report.device.text << '\n'
       << "Firmware            " << report.firmware << '\n'
       << "Serial number       " << report.serial << '\n';
-  // The settings by name, with their units, go here with the settings table.
+  out << '\n';
+  PrintSettings(block.ParamsLus, out);
+  out << '\n';
   out << "Frequency average   " << Fixed(live.frequencyHz, 2) << " Hz\n"
       << "Standard deviation  " << Fixed(live.standardDeviation, 2) << '\n'
       << "Output current      " << Fixed(live.outputMa, 2) << " mA\n"
@@ -80,7 +83,7 @@ Outcome RunRead(const Request& request, Context& context) {
   if (request.json)
     PrintJson(report, block, context.console().out);
   else
-    PrintText(report, context.console().out);
+    PrintText(report, block, context.console().out);
   return Done();
 }
 

@@ -21,6 +21,12 @@ Outcome RunList(const Request& request, Context& context);
 Outcome RunRead(const Request& request, Context& context);
 Outcome RunMonitor(const Request& request, Context& context);
 Outcome RunLog(const Request& request, Context& context);
+Outcome RunSave(const Request& request, Context& context);
+Outcome RunDiff(const Request& request, Context& context);
+Outcome RunRestore(const Request& request, Context& context);
+Outcome RunResetVolume(const Request& request, Context& context);
+Outcome RunFactoryValues(const Request& request, Context& context);
+Outcome RunUpdate(const Request& request, Context& context);
 // The commands that wait for the operation layer and the settings files.
 Outcome RunNotYetWired(const Request& request, Context& context);
 

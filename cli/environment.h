@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 
+#include "cli/program_run.h"
 #include "meter/link_library.h"
 #include "platform/clock.h"
 
@@ -26,10 +27,14 @@ struct Environment {
   platform::Clock& clock;
   std::filesystem::path configFile;     // config.xml: messages and unit lists
   std::filesystem::path operationsLog;  // operations.jsonl
+  std::filesystem::path backups;        // the backup store's root: <data home>/dorvane/backups
+  std::filesystem::path programFolder;  // where fwloader is, beside dorvane-cli
   // Ctrl-C: while watched, it only sets the flag that `interrupted` reads,
   // so that a command can end cleanly; otherwise it ends the program.
   std::function<void(bool on)> watchInterrupts = [](bool) {};
   std::function<bool()> interrupted = [] { return false; };
+  // Runs the firmware programmer and says how it ended.
+  std::function<platform::ProcessExit(const std::string&, const std::vector<std::string>&)> runProgram = RunProgram;
 };
 
 // The program name in messages.

@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <string_view>
 
 #include "cli/run.h"
+#include "config/config_location.h"
 #include "config/program_folder.h"
+#include "meter/backup_store.h"
 #include "meter/link_library.h"
 #include "meter/operations_log.h"
+#include "platform/info_options.h"
 
 namespace {
 
@@ -29,6 +33,10 @@ void OnInterrupt(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    platform::WriteVersionLine("dorvane-cli", std::cout);
+    return 0;
+  }
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -41,8 +49,12 @@ int main(int argc, char** argv) {
       {std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1},
       link,
       clock,
-      config::ConfigPath(),
+      // The user's copy of config.xml when the program folder is read-only and
+      // the copy exists, as dorvane reads it.
+      config::ConfigFor(folder).ReadPath(),
       meter::DefaultOperationsLogPath(),
+      meter::BackupStore().root(),
+      folder,
       [](bool on) { watching = on ? 1 : 0; },
       [] { return interrupted != 0; },
   };

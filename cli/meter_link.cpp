@@ -1,5 +1,6 @@
 #include "cli/meter_link.h"
 
+#include "cli/operation_outcome.h"
 #include "cli/progress.h"
 #include "cli/unique_id.h"
 #include "config/message_keys.h"
@@ -29,10 +30,10 @@ Outcome MeterLink::Select(std::optional<std::uint32_t> id) {
   std::vector<meter::DeviceLine> meters;
   for (const auto& line : list.lines) {
     const bool named = id && static_cast<std::uint32_t>(line.uniqueId) == *id;
-    if (named && line.productType != kDorvaneProductType)
+    if (named && line.productType != meter::kDorvaneProductType)
       return Fail(Result::NoSuchMeter, "the device " + IdText(*id) + " is a \"" + line.text +
                                            "\", not a Dorvane meter; pick a Dorvane from dorvane-cli list");
-    if (line.productType == kDorvaneProductType && (!id || named)) meters.push_back(line);
+    if (line.productType == meter::kDorvaneProductType && (!id || named)) meters.push_back(line);
   }
   if (meters.empty()) {
     if (id)
@@ -52,9 +53,9 @@ Outcome MeterLink::Select(std::optional<std::uint32_t> id) {
 
 Outcome MeterLink::ReadBlock() {
   Progress progress(environment_.console, "Reading the meter " + IdText(selectedId()));
-  block_.LitParams(dorvane_);
-  progress.Finish(!session_.TimeOut);
-  return CheckAnswered("reading its settings");
+  const auto result = operations_.ReadBlock();
+  progress.Finish(result.ok());
+  return FromOperation(result, lookup_, selectedId(), "reading its settings");
 }
 
 Outcome MeterLink::CheckAnswered(const std::string& doing) {

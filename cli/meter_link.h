@@ -13,15 +13,14 @@
 #include "meter/device_scan.h"
 #include "meter/dorvane.h"
 #include "meter/message_lookup.h"
+#include "meter/meter_operations.h"
 #include "meter/multiusb.h"
 #include "meter/parameter_block.h"
 #include "meter/session_state.h"
+#include "meter/version.h"
 #include "platform/prompter.h"
 
 namespace cli {
-
-// The product-type code of a Dorvane meter in a version reply.
-inline constexpr int kDorvaneProductType = 13;
 
 // Keeps what the meter layer would have shown, and shows nothing.
 class KeptMessages : public platform::Prompter {
@@ -50,7 +49,8 @@ class MeterLink {
   const meter::DeviceLine& selected() const { return selected_; }
   std::uint32_t selectedId() const { return static_cast<std::uint32_t>(selected_.uniqueId); }
 
-  // The block as LitParams reads it; MeterStopped when a reply was lost.
+  // The block, read through the operation layer; MeterStopped when a reply
+  // was lost.
   Outcome ReadBlock();
   // MeterStopped, naming the meter and what was being done, with the
   // program's own "Missing Dorvane" text, when a reply was lost.
@@ -58,6 +58,7 @@ class MeterLink {
 
   meter::Dorvane& dorvane() { return dorvane_; }
   meter::ParameterBlock& block() { return block_; }
+  meter::MeterOperations& operations() { return operations_; }
   meter::SessionState& session() { return session_; }
   const meter::MessageLookup& lookup() const { return lookup_; }
 
@@ -69,6 +70,7 @@ class MeterLink {
   meter::Multiusb usb_;
   meter::Dorvane dorvane_;
   meter::ParameterBlock block_;
+  meter::MeterOperations operations_{dorvane_, block_};
   meter::DeviceLine selected_;
 };
 

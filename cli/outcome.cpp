@@ -11,6 +11,7 @@ int ExitStatus(Result result) {
     case Result::OutputFailed:
     case Result::NotAvailableYet: return 1;
     case Result::BadUsage:
+    case Result::ValueRefused:
     case Result::FileUnreadable:
     case Result::NotConfirmed: return 2;
     case Result::NoSuchMeter:

@@ -16,6 +16,7 @@ enum class Result {
   OutputFailed,     // a result could not be written (the CSV file, the log)
   NotAvailableYet,  // the command is parsed but not wired in this version
   BadUsage,
+  ValueRefused,     // a value the meter cannot hold; nothing was written
   FileUnreadable,
   NotConfirmed,     // a change to a meter that nobody confirmed
   NoSuchMeter,

@@ -17,6 +17,12 @@ Outcome Dispatch(const Request& request, Context& context) {
     case Command::Read: return RunRead(request, context);
     case Command::Monitor: return RunMonitor(request, context);
     case Command::Log: return RunLog(request, context);
+    case Command::Save: return RunSave(request, context);
+    case Command::Diff: return RunDiff(request, context);
+    case Command::Restore: return RunRestore(request, context);
+    case Command::ResetVolume: return RunResetVolume(request, context);
+    case Command::FactoryValues: return RunFactoryValues(request, context);
+    case Command::Update: return RunUpdate(request, context);
     default: return RunNotYetWired(request, context);
   }
 }
@@ -30,7 +36,7 @@ int Run(const std::vector<std::string>& arguments, Environment& environment) {
   if (parsed.request) {
     try {
       const config::ConfigFile config(environment.configFile);
-      MeterLink link(environment, config::MessageLookupFor(environment.configFile));
+      MeterLink link(environment, config::MessageLookupFor(config));
       Context context{environment, config, link};
       outcome = Dispatch(*parsed.request, context);
     } catch (const std::exception& error) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -14,6 +13,7 @@
 #include "meter/operations_log_json.h"
 #include "meter/parameter_block.h"
 #include "meter/parameter_map.h"
+#include "platform/user_folders.h"
 
 namespace meter {
 
@@ -88,16 +88,7 @@ OperationEntry BeginEntry(const char* program, const char* operation, std::uint3
   return entry;
 }
 
-std::filesystem::path DefaultOperationsLogPath() {
-  std::filesystem::path state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) {
-    state = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    state = std::filesystem::path(home ? home : "") / ".local" / "state";
-  }
-  return state / "dorvane" / "operations.jsonl";
-}
+std::filesystem::path DefaultOperationsLogPath() { return platform::UserStateFolder() / "operations.jsonl"; }
 
 std::string OperationsLog::Append(const OperationEntry& entry) const {
   if (auto error = MakeFolders(file_.parent_path()); !error.empty()) return error;

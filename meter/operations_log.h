@@ -65,7 +65,7 @@ std::string UtcTimestamp(std::time_t moment);
 OperationEntry BeginEntry(const char* program, const char* operation, std::uint32_t uniqueId,
                           const ParameterBlock* read, std::time_t now);
 
-// $XDG_STATE_HOME/dorvane/operations.jsonl, with ~/.local/state when the
+// platform::UserStateFolder()/operations.jsonl: $XDG_STATE_HOME/dorvane, with ~/.local/state when the
 // variable is unset, empty or not an absolute path (as the XDG rules say).
 std::filesystem::path DefaultOperationsLogPath();
 

@@ -208,18 +208,24 @@ std::string SettingsJson(const SettingsSnapshot& snapshot) {
   root["block"] = json::array();
   for (const auto range : kReadRanges)
     root["block"].push_back({{"first", range.first}, {"bytes", HexPairs(snapshot.block, range)}});
-  // Only the settings that the meter's firmware uses; the bytes hold the rest.
-  const auto version = VersionNumerique(block);
-  root["settings"] = json::array();
-  for (const auto& setting : Settings()) {
-    if (!InUse(setting, version)) continue;
-    root["settings"].push_back({{"name", setting.name},
-                                {"value", ValueJson(DecodeSetting(setting, block))},
-                                {"unit", UnitText(setting.unit)}});
-  }
+  root["settings"] = DecodedSettings(snapshot.block);
   // Texts of the block may hold any byte; they are written as they decode,
   // never refused.
   return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+nlohmann::json DecodedSettings(const BlockImage& image) {
+  // Only the settings that the meter's firmware uses; the bytes hold the rest.
+  const auto block = BlockOf(image);
+  const auto version = VersionNumerique(block);
+  json settings = json::array();
+  for (const auto& setting : Settings()) {
+    if (!InUse(setting, version)) continue;
+    settings.push_back({{"name", setting.name},
+                        {"value", ValueJson(DecodeSetting(setting, block))},
+                        {"unit", UnitText(setting.unit)}});
+  }
+  return settings;
 }
 
 SettingsLoad ParseSettingsJson(std::string_view text) {

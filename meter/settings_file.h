@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "meter/settings_table.h"
 
 namespace meter {
@@ -48,6 +50,10 @@ SettingsSnapshot MakeSnapshot(const BlockImage& block, std::uint32_t uniqueId, i
 
 // The file's text.
 std::string SettingsJson(const SettingsSnapshot& snapshot);
+// The settings that the block's firmware uses, decoded as the file holds
+// them: [{"name": ..., "unit": ..., "value": ...}, ...] in block order.
+nlohmann::json DecodedSettings(const BlockImage& block);
+
 // Reads a file's text. Refuses text that is not JSON, another format, a newer
 // format version, a block that is missing or damaged, and decoded settings
 // that disagree with the bytes.

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "app/capture_screen.h"
-#include "app/firmware_update_command.h"
+#include "meter/programmer_command.h"
 #include "app/frm_calibration.h"
 #include "app/update_comparison.h"
 #include "config/message_keys.h"
@@ -74,21 +74,21 @@ class FirmwareUpdateTest : public ::testing::Test, public UserScreenTest {
 
 TEST(ProgrammerCommandLine, IsTheOneTextOfTheWindowsProgram) {
   EXPECT_EQ(
-      app::WindowsCommandLine("C:\\Tool", 305419896, "C:\\Fw\\app.hex"),
+      meter::WindowsCommandLine("C:\\Tool", 305419896, "C:\\Fw\\app.hex"),
       "C:\\Tool\\fwloader.exe LANGUE=English ;device=dorvane;try_both;USBID=305419896;prg=C:\\Fw\\app.hex");
   // A unique id with its top bit set goes out as the session holds it, signed.
-  EXPECT_EQ(app::ProgrammerOptions(static_cast<std::int32_t>(0x80000009u), "a.hex"),
+  EXPECT_EQ(meter::ProgrammerOptions(static_cast<std::int32_t>(0x80000009u), "a.hex"),
             "LANGUE=English ;device=dorvane;try_both;USBID=-2147483639;prg=a.hex");
 }
 
 TEST(ProgrammerCommandLine, OnLinuxTheOptionsAreOneArgumentAndAPathKeepsItsBlanks) {
-  const auto start = app::ProgrammerStartFor("/opt/dorvane", 305419896, "/home/me/My Firmware/app 1.64.hex");
+  const auto start = meter::ProgrammerStartFor("/opt/dorvane", 305419896, "/home/me/My Firmware/app 1.64.hex");
   EXPECT_EQ(start.program, "/opt/dorvane/fwloader");
   EXPECT_EQ(start.arguments, std::vector<std::string>{
                                  "LANGUE=English ;device=dorvane;try_both;USBID=305419896;prg=/home/me/My "
                                  "Firmware/app 1.64.hex"});
-  EXPECT_FALSE(app::RefusedHexPath("/home/me/My Firmware/app 1.64.hex"));
-  EXPECT_TRUE(app::RefusedHexPath("/home/me/v1;2/app.hex"));
+  EXPECT_FALSE(meter::RefusedHexPath("/home/me/My Firmware/app 1.64.hex"));
+  EXPECT_TRUE(meter::RefusedHexPath("/home/me/v1;2/app.hex"));
 }
 
 TEST(ProgrammerCommandLine, LanguageIsTheChosenOneUnlessItCouldPassForAnotherOption) {
@@ -165,7 +165,7 @@ TEST_F(FirmwareUpdateTest, EndingBeforeTheProgrammerLeavesMeterScreensAndPointer
     EXPECT_EQ(user.MinCalibration->text(), minimum);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(calibrationShown);
-    EXPECT_EQ(WasShown(app::kPathWithSemicolon), c.refused);
+    EXPECT_EQ(WasShown(meter::kPathWithSemicolon), c.refused);
   }
 }
 

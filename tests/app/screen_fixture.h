@@ -55,16 +55,6 @@ class DataFolder {
   platform::fakes::ScopedVariable stateHome_{"XDG_STATE_HOME", (folder_.path() / "home" / "state").string()};
 };
 
-// The user's own folders (backups, the operations log) inside a test's data
-// folder, so that a screen test never writes to the real home.
-class UserFoldersIn {
- public:
-  explicit UserFoldersIn(const std::filesystem::path& folder) {
-    setenv("XDG_DATA_HOME", (folder / "share").c_str(), 1);
-    setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
-  }
-};
-
 class ScreenTest {
  public:
   ScreenTest() { TheApplication(); }
@@ -86,7 +76,6 @@ class ScreenTest {
   }
 
   DataFolder data;
-  UserFoldersIn userFolders{data.path()};
   ardv::testing::SimulatedDevices sim;
   platform::fakes::ScriptedPrompter prompter;
   platform::fakes::TestClock clock;

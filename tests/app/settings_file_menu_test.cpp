@@ -214,7 +214,7 @@ TEST_F(SettingsFileMenu, OpenBackupsFolderMakesTheFolderAndHandsItToTheDesktop) 
   const auto root = session.records().backups.root();
   EXPECT_TRUE(std::filesystem::is_directory(root));
   EXPECT_EQ(prompter.foldersOpened, std::vector<std::string>{root.string()});
-  EXPECT_EQ(root, data.path() / "share" / "dorvane" / "backups");
+  EXPECT_EQ(root, data.backups());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ dorvane_test(cli_tests SOURCES
   meter_faults_test.cpp
   monitor_test.cpp
   program_test.cpp
+  settings_commands_test.cpp
+  update_test.cpp
   LIBS cli_core ardv_sim_core
   LABELS device)
 add_dependencies(cli_tests ARDVINTFC dorvane-cli dorvane_data)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,17 @@ struct RunResult {
   int status = -1;
   std::string out;
   std::string err;
+};
+
+// Test time; with `stepping`, half of each pause passes in real time too, so
+// that a simulated meter (which takes a second to restart) can restart meanwhile.
+class CliClock : public platform::fakes::TestClock {
+ public:
+  void pause(std::chrono::milliseconds duration) override {
+    TestClock::pause(duration);
+    if (stepping) std::this_thread::sleep_for(duration / 2);
+  }
+  bool stepping = false;
 };
 
 class CliFixture : public ::testing::Test {
@@ -51,6 +63,8 @@ class CliFixture : public ::testing::Test {
                             clock,
                             configFile(),
                             logFile(),
+                            backupsFolder(),
+                            DORVANE_OUT_DIR,
                             [this](bool on) { watched.push_back(on); },
                             [this] {
                               ++checks;
@@ -66,6 +80,7 @@ class CliFixture : public ::testing::Test {
 
   std::filesystem::path configFile() const { return folder_.path() / "config.xml"; }
   std::filesystem::path logFile() const { return folder_.path() / "state/dorvane/operations.jsonl"; }
+  std::filesystem::path backupsFolder() const { return folder_.path() / "data/dorvane/backups"; }
   const std::filesystem::path& folder() const { return folder_.path(); }
   sim::Service& service() { return sim_.service(); }
   meter::LinkLibrary& link() { return sim_.link; }
@@ -78,7 +93,7 @@ class CliFixture : public ::testing::Test {
   int interruptAt = 0;
   std::function<void(int check)> onCheck;
   std::vector<bool> watched;     // what the run asked of Ctrl-C
-  platform::fakes::TestClock clock;
+  CliClock clock;
 
  private:
   platform::fakes::ScratchFolder folder_{"cli-test"};

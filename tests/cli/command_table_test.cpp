@@ -23,8 +23,12 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
 class CommandTable : public CliFixture, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(CommandTable, ExitStatusOutputAndErrorLine) {
+  auto arguments = GetParam().arguments;
+  // "{dir}" stands for the test's scratch folder.
+  for (auto& word : arguments)
+    if (word.starts_with("{dir}")) word = (folder() / word.substr(6)).string();
   const auto& c = GetParam();
-  const auto result = Run(c.arguments);
+  const auto result = Run(arguments);
   EXPECT_EQ(result.status, c.status) << result.err;
   if (!c.golden.empty()) ExpectGolden(c.golden, result.out);
   if (c.errorHas.empty()) {
@@ -53,7 +57,7 @@ const Case kCases[] = {
     {{"reset-volume", "--yes"}, 3, "", "several Dorvane meters"},
     // Bad usage.
     {{}, 2, "", "--help"},
-    {{"frobnicate"}, 2, "", "--help"},
+    {{"frobnicate"}, 2, "", "\"frobnicate\" is not a command; the commands are list, read, save, diff, restore,"},
     {{"read", "--id", "0x1A2G"}, 2, "", "--id \"0x1A2G\" is not a unique id"},
     {{"read", "--id", "-1"}, 2, "", "is not a unique id"},
     {{"read", "--id", "4294967296"}, 2, "", "is not a unique id"},
@@ -63,15 +67,18 @@ const Case kCases[] = {
     {{"save", "--id", "0x1A2B"}, 2, "", "FILE"},
     {{"recover", "firmware.hex"}, 2, "", "--id"},
     {{"list", "--yes"}, 2, "", "--help"},
-    {{"diff", "--id", "0x1A2B", "/nonexistent/settings.json"}, 2, "", "cannot read /nonexistent/settings.json"},
+    {{"diff", "--id", "0x1A2B", "/nonexistent/settings.json"}, 2, "", "cannot use /nonexistent/settings.json"},
+    {{"restore", "--id", "0x1A2B", "/nonexistent/settings.json", "--yes"}, 2, "", "cannot use"},
+    {{"save", "--id", "0x1A2B", "/nonexistent/folder/settings.json"}, 1, "", "Nothing was changed on the meter"},
     {{"update", "--id", "0x1A2B", "/nonexistent/firmware.hex", "--yes"}, 2, "", "cannot read"},
     // A change without a terminal and without --yes is refused.
     {{"reset-volume", "--id", "0x1A2B"}, 2, "", "there is no terminal to confirm on; add --yes"},
     {{"factory-values", "--id", "0x1A2B"}, 2, "", "add --yes"},
-    // Parsed, waiting for the operation layer.
-    {{"reset-volume", "--id", "0x1A2B", "--yes"}, 1, "", "reset-volume is not available yet"},
-    {{"factory-values", "--id", "0x1A2B", "--yes"}, 1, "", "factory-values is not available yet"},
-    {{"save", "--id", "0x1A2B", "settings.json"}, 1, "", "save is not available yet"},
+    {{"restore", "--id", "0x1A2B", "{dir}/none.json"}, 2, "", "cannot use"},
+    // Changes to a meter, confirmed with --yes.
+    {{"reset-volume", "--id", "0x1A2B", "--yes"}, 0, "reset_volume.txt", ""},
+    {{"factory-values", "--id", "0x2C3D", "--yes"}, 0, "factory_values.txt", ""},
+    {{"save", "--id", "0x1A2B", "{dir}/settings.json"}, 0, "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CommandTable, ::testing::ValuesIn(kCases));

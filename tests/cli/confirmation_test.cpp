@@ -21,14 +21,14 @@ TEST_P(Confirmation, AsksTheMainProgramsQuestionAndGoesAheadOnlyOnYes) {
   const auto result = Run({"reset-volume", "--id", "0x1A2B"}, GetParam().typed);
   EXPECT_EQ(result.err.rfind("Are you sure to reset the volume ? [y/N] ", 0), 0u) << result.err;
   if (GetParam().goesAhead) {
-    // Past the question, the command is not wired yet.
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("not available yet"), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "The volume of the meter 0x00001A2B is reset\n");
   } else {
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("not confirmed; nothing was changed"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(logFile()));
   }
-  EXPECT_EQ(result.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, Confirmation,
@@ -37,12 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Cli, Confirmation,
 
 TEST_F(CliFixture, ADryRunOrYesAsksNothingEvenOnATerminal) {
   terminal = true;
-  const auto settings = folder() / "settings.json";
-  std::ofstream(settings) << "{}";
-  for (const auto& arguments : {std::vector<std::string>{"restore", "--id", "0x1A2B", settings.string(), "--dry-run"},
-                                std::vector<std::string>{"update", "--id", "0x1A2B", settings.string(), "--yes"}}) {
+  const auto settings = (folder() / "settings.json").string();
+  ASSERT_EQ(Run({"save", "--id", "0x1A2B", settings}).status, 0);
+  for (const auto& arguments : {std::vector<std::string>{"restore", "--id", "0x1A2B", settings, "--dry-run"},
+                                std::vector<std::string>{"reset-volume", "--id", "0x1A2B", "--yes"}}) {
     const auto result = Run(arguments);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err.find("[y/N]"), std::string::npos) << result.err;
   }
 }

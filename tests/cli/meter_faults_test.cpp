@@ -37,7 +37,7 @@ class MeterFaults : public CliFixture {
     FaultAfterOpens link(this->link(), service(), kMeter164, opens, unplug);
     std::istringstream in;
     std::ostringstream out, err;
-    Environment environment{{in, out, err, false, false}, link, clock, configFile(), logFile()};
+    Environment environment{{in, out, err, false, false}, link, clock, configFile(), logFile(), backupsFolder(), DORVANE_OUT_DIR};
     RunResult result;
     result.status = cli::Run(arguments, environment);
     result.out = out.str();

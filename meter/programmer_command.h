@@ -1,5 +1,5 @@
 #pragma once
-// How the main program starts the firmware programmer: which file, and the
+// How dorvane and dorvane-cli start the firmware programmer: which file, and the
 // one text of options that fwloader reads (the device key, the run-mode
 // option, the meter's unique id and the HEX file).
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "meter/operation_result.h"
 #include "platform/process_runner.h"
 
-namespace app {
+namespace meter {
 
 // The options after the program name:
 // "LANGUE=English ;device=dorvane;try_both;USBID=<id>;prg=<path>". The id is
@@ -47,6 +47,6 @@ std::optional<std::string> RefusedHexPath(const std::string& hexPath);
 
 // The programmer's end as an operation's result: Done after "Programming
 // complete." (exit status 0), otherwise ProgrammerFailed saying how it ended.
-meter::OperationResult ProgrammerResult(const platform::ProcessExit& exit);
+OperationResult ProgrammerResult(const platform::ProcessExit& exit);
 
-}  // namespace app
+}  // namespace meter

@@ -1,9 +1,11 @@
-#include "app/firmware_update_command.h"
+#include "meter/programmer_command.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace app {
+#include "meter/message_lookup.h"
+
+namespace meter {
 namespace {
 
 constexpr const char* kDeviceOptions = " ;device=dorvane;try_both;USBID=";
@@ -44,14 +46,14 @@ std::optional<std::string> RefusedHexPath(const std::string& hexPath) {
   return std::nullopt;
 }
 
-meter::OperationResult ProgrammerResult(const platform::ProcessExit& exit) {
-  meter::OperationResult result;
+OperationResult ProgrammerResult(const platform::ProcessExit& exit) {
+  OperationResult result;
   if (exit.succeeded()) return result;
-  result.outcome = meter::Outcome::ProgrammerFailed;
+  result.outcome = Outcome::ProgrammerFailed;
   result.what = !exit.started ? "fwloader could not be started."
                 : exit.crashed ? "fwloader stopped without finishing."
                                : "fwloader ended with exit status " + std::to_string(exit.exitCode) + ".";
   return result;
 }
 
-}  // namespace app
+}  // namespace meter
