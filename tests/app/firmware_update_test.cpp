@@ -104,7 +104,7 @@ TEST(ProgrammerCommandLine, LanguageIsTheChosenOneUnlessItCouldPassForAnotherOpt
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chosen);
-    EXPECT_EQ(app::ProgrammerOptions(7, "a.hex", c.chosen),
+    EXPECT_EQ(meter::ProgrammerOptions(7, "a.hex", c.chosen),
               std::string("LANGUE=") + c.sent + " ;device=dorvane;try_both;USBID=7;prg=a.hex");
   }
 }
