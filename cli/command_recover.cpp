@@ -119,8 +119,17 @@ Outcome RunRecover(const Request& request, Context& context) {
   if (auto outcome = FindInBootloader(context, id); !outcome.ok()) return outcome;
   if (auto outcome = ConfirmChange(context, Command::Recover, request.yes); !outcome.ok()) return outcome;
   // fwloader finds the boot loader already there and skips its bootload command.
-  auto outcome = MakeRecordedChange(context, meter::operation::kRecover, nullptr, "programming its firmware",
-                                    [&] { return Program(context, request.file); });
+  std::string programmerSaid;
+  auto outcome =
+      MakeRecordedChange(context, meter::operation::kRecover, nullptr, "programming its firmware", [&] {
+        auto programmed = Program(context, request.file);
+        programmerSaid = programmed.result.what;
+        return programmed;
+      });
+  // The program's own words after a failed programmer speak of an update.
+  if (outcome.result == Result::ProgrammerFailed)
+    outcome.message = programmerSaid + " The meter " + IdText(id) +
+                      " stays in its boot loader; check the HEX file and run dorvane-cli recover again";
   if (!outcome.ok()) return outcome;
   if (outcome = ComeBack(context, id); !outcome.ok()) return outcome;
   auto& out = context.console().out;

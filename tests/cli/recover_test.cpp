@@ -88,7 +88,10 @@ TEST_F(Recover, IsRefusedForARunningMeterAndEndsWithAFailingProgrammer) {
   ASSERT_NO_FATAL_FAILURE(LeaveInBootloader(hex));
   const auto failed = Run({"recover", "--id", "0x2C3D", broken.string(), "--yes"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_NE(failed.err.find("fwloader ended with exit status"), std::string::npos) << failed.err;
+  EXPECT_NE(
+      failed.err.find("fwloader ended with exit status 1. The meter 0x00002C3D stays in its boot loader"),
+      std::string::npos)
+      << failed.err;
   EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Bootloader);
 }
 
