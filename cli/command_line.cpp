@@ -40,7 +40,7 @@ constexpr Names kCommands[] = {
     {Command::ResetVolume, "reset-volume", "resets the meter's volume totaliser (\"Reset Volume\")"},
     {Command::FactoryValues, "factory-values", "puts the meter back to its factory values (\"Factory Values\")"},
     {Command::Update, "update", "updates the main program's firmware, keeping the settings"},
-    {Command::Recover, "recover", "programs a meter left in its bootloader"},
+    {Command::Recover, "recover", "programs a meter left in its bootloader, then restores its newest backup"},
     {Command::Log, "log", "the log of operations made to meters"},
 };
 

@@ -27,7 +27,6 @@ Outcome RunRestore(const Request& request, Context& context);
 Outcome RunResetVolume(const Request& request, Context& context);
 Outcome RunFactoryValues(const Request& request, Context& context);
 Outcome RunUpdate(const Request& request, Context& context);
-// The commands that wait for the operation layer and the settings files.
-Outcome RunNotYetWired(const Request& request, Context& context);
+Outcome RunRecover(const Request& request, Context& context);
 
 }  // namespace cli

@@ -51,6 +51,13 @@ Outcome MeterLink::Select(std::optional<std::uint32_t> id) {
   return Done();
 }
 
+void MeterLink::ChooseInBootloader(const meter::DeviceLine& line) {
+  selected_ = line;
+  selected_.productType = meter::kDorvaneProductType;
+  session_.UsbId = line.uniqueId;
+  session_.connected = false;
+}
+
 Outcome MeterLink::ReadBlock() {
   Progress progress(environment_.console, "Reading the meter " + IdText(selectedId()));
   const auto result = operations_.ReadBlock();

@@ -45,6 +45,9 @@ class MeterLink {
   // Chooses the meter: `id` when it answers and is a Dorvane, else the one
   // Dorvane that answers. NoSuchMeter or SeveralMeters otherwise.
   Outcome Select(std::optional<std::uint32_t> id);
+  // Chooses a meter left in its boot loader, to be programmed: nothing is
+  // connected, only its id kept for the programmer and the records.
+  void ChooseInBootloader(const meter::DeviceLine& line);
   // The chosen meter's line in the device list.
   const meter::DeviceLine& selected() const { return selected_; }
   std::uint32_t selectedId() const { return static_cast<std::uint32_t>(selected_.uniqueId); }

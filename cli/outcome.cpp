@@ -8,8 +8,7 @@ int ExitStatus(Result result) {
     case Result::MeterStopped:
     case Result::NotVerified:
     case Result::ProgrammerFailed:
-    case Result::OutputFailed:
-    case Result::NotAvailableYet: return 1;
+    case Result::OutputFailed: return 1;
     case Result::BadUsage:
     case Result::ValueRefused:
     case Result::FileUnreadable:

@@ -14,7 +14,6 @@ enum class Result {
   NotVerified,      // a write did not verify
   ProgrammerFailed, // the firmware programmer failed
   OutputFailed,     // a result could not be written (the CSV file, the log)
-  NotAvailableYet,  // the command is parsed but not wired in this version
   BadUsage,
   ValueRefused,     // a value the meter cannot hold; nothing was written
   FileUnreadable,

@@ -23,8 +23,9 @@ Outcome Dispatch(const Request& request, Context& context) {
     case Command::ResetVolume: return RunResetVolume(request, context);
     case Command::FactoryValues: return RunFactoryValues(request, context);
     case Command::Update: return RunUpdate(request, context);
-    default: return RunNotYetWired(request, context);
+    case Command::Recover: return RunRecover(request, context);
   }
+  return Fail(Result::BadUsage, "no such command");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ dorvane_test(cli_tests SOURCES
   meter_faults_test.cpp
   monitor_test.cpp
   program_test.cpp
+  recover_test.cpp
   settings_commands_test.cpp
   update_test.cpp
   LIBS cli_core ardv_sim_core

@@ -71,6 +71,11 @@ class CliFixture : public ::testing::Test {
                               if (onCheck) onCheck(checks);
                               return interruptAt > 0 && checks >= interruptAt;
                             }};
+    if (beforeProgram)
+      environment.runProgram = [this](const std::string& program, const std::vector<std::string>& programArguments) {
+        beforeProgram();
+        return RunProgram(program, programArguments);
+      };
     RunResult result;
     result.status = cli::Run(arguments, environment);
     result.out = out.str();
@@ -93,6 +98,7 @@ class CliFixture : public ::testing::Test {
   int interruptAt = 0;
   std::function<void(int check)> onCheck;
   std::vector<bool> watched;     // what the run asked of Ctrl-C
+  std::function<void()> beforeProgram;  // runs just before the firmware programmer starts
   CliClock clock;
 
  private:
