@@ -4,6 +4,7 @@
 // comes back running the firmware, and its newest backup is restored (with
 // --restore, or when the question on a terminal is answered yes) or named.
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -53,7 +54,10 @@ Outcome FindInBootloader(Context& context, std::uint32_t id) {
 meter::ChangeOutcome Program(Context& context, const std::string& hexFile) {
   auto& link = context.meter;
   Progress progress(context.console(), "Programming the meter " + IdText(link.selectedId()));
-  auto start = meter::ProgrammerStartFor(context.environment.programFolder, link.session().UsbId, hexFile);
+  // The programmer runs from its own folder's view: it is given the file by
+  // its absolute path, in the language chosen in config.xml.
+  auto start = meter::ProgrammerStartFor(context.environment.programFolder, link.session().UsbId,
+                                         std::filesystem::absolute(hexFile).string(), context.config.Language());
   start.arguments.back() += ";batch";
   auto result = meter::ProgrammerResult(context.environment.runProgram(start.program, start.arguments));
   progress.Finish(result.ok());

@@ -7,6 +7,7 @@
 // reset set, and whatever the factory request took is restored from the
 // backup, verified, without that request.
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -49,7 +50,11 @@ class Update {
  private:
   meter::OperationResult Program() {
     Progress progress(context_.console(), "Programming the meter " + IdText(link_.selectedId()));
-    auto start = meter::ProgrammerStartFor(context_.environment.programFolder, link_.session().UsbId, request_.file);
+    // The programmer is given the file by its absolute path, in the language
+    // chosen in config.xml.
+    auto start = meter::ProgrammerStartFor(context_.environment.programFolder, link_.session().UsbId,
+                                           std::filesystem::absolute(request_.file).string(),
+                                           context_.config.Language());
     start.arguments.back() += ";batch";
     auto result = meter::ProgrammerResult(context_.environment.runProgram(start.program, start.arguments));
     progress.Finish(result.ok());
