@@ -8,9 +8,14 @@ dorvane_test(cli_tests SOURCES
   meter_faults_test.cpp
   monitor_test.cpp
   program_test.cpp
-  recover_test.cpp
   settings_commands_test.cpp
-  update_test.cpp
   LIBS cli_core ardv_sim_core
   LABELS device)
 add_dependencies(cli_tests ARDVINTFC dorvane-cli dorvane_data)
+
+# update and recover start the real fwloader, which is built only with Qt.
+if(TARGET fwloader)
+  dorvane_test(cli_programmer_tests SOURCES update_test.cpp recover_test.cpp LIBS cli_core ardv_sim_core
+               LABELS device)
+  add_dependencies(cli_programmer_tests ARDVINTFC dorvane-cli dorvane_data fwloader PICBOOT_M)
+endif()
