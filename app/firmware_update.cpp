@@ -11,6 +11,7 @@
 #include "app/click_label.h"
 #include "app/exchange_progress.h"
 #include "app/frm_calibration.h"
+#include "app/hex_file_choice.h"
 #include "app/main_screen.h"
 #include "app/maintenance_defaults.h"
 #include "app/number_text.h"
@@ -32,8 +33,6 @@ namespace app {
 namespace {
 
 using std::chrono::seconds;
-
-constexpr const char* kHexFilter = "INHEX32 Files (*.HEX)|*.HEX";
 
 // The hourglass from the moment the user said Yes; the pointer the user had
 // comes back on every way out.
@@ -60,7 +59,7 @@ class FirmwareUpdate {
   bool Run() {
     if (!Confirmed()) return false;
     Hourglass hourglass;
-    const auto hexPath = ChooseHexFile();
+    const auto hexPath = ChooseHexFile(session_);
     if (!hexPath) return false;
     meter::RecordedOutcome recorded;
     {
@@ -157,20 +156,6 @@ class FirmwareUpdate {
                                  session_.LookupMessage(config::keys::kUpdateDuration);
     return session_.Say(question, kAppTitle, platform::Icon::Question, platform::Buttons::YesNo) ==
            platform::Answer::Yes;
-  }
-
-  // Step 3, with the refusal of a path that the programmer's options cannot carry.
-  std::optional<std::string> ChooseHexFile() {
-    platform::FileDialog dialog;
-    dialog.caption = session_.LookupMessage(config::keys::kOpenHexFile);
-    dialog.filter = kHexFilter;
-    const auto chosen = session_.prompter().openFile(dialog);
-    if (!chosen || chosen->empty()) return std::nullopt;
-    if (const auto refusal = meter::RefusedHexPath(*chosen)) {
-      session_.Say(session_.LookupMessage(*refusal), kAppTitle, platform::Icon::Critical);
-      return std::nullopt;
-    }
-    return chosen;
   }
 
   // Steps 5 to 7, with how the programmer ended.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/hex_file_choice.h"
 #include "app/maintenance_defaults.h"
 #include "app/session.h"
 #include "config/message_keys.h"
@@ -21,7 +22,6 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 
-constexpr const char* kHexFilter = "INHEX32 Files (*.HEX)|*.HEX";
 // The meter restarts from its boot loader into its firmware after programming.
 constexpr std::chrono::seconds kRestart{3};
 
@@ -31,7 +31,7 @@ class Recovery {
 
   bool Run() {
     if (!Ask(session_.LookupMessage(config::keys::kProgramBootloader))) return false;
-    const auto hexPath = ChooseHexFile();
+    const auto hexPath = ChooseHexFile(session_);
     if (!hexPath) return false;
     const auto programmed = meter::RecordChange(session_.records(), meter::operation::kRecover,
                                                 {Id(), meter::kDorvaneProductType, nullptr},
@@ -54,19 +54,6 @@ class Recovery {
 
   bool Ask(const std::string& question) {
     return session_.Say(question, kAppTitle, Icon::Question, Buttons::YesNo) == Answer::Yes;
-  }
-
-  std::optional<std::string> ChooseHexFile() {
-    platform::FileDialog dialog;
-    dialog.caption = session_.LookupMessage(config::keys::kOpenHexFile);
-    dialog.filter = kHexFilter;
-    const auto chosen = session_.prompter().openFile(dialog);
-    if (!chosen || chosen->empty()) return std::nullopt;
-    if (const auto refusal = meter::RefusedHexPath(*chosen)) {
-      session_.Say(session_.LookupMessage(*refusal), kAppTitle, Icon::Critical);
-      return std::nullopt;
-    }
-    return chosen;
   }
 
   meter::ChangeOutcome Program(const std::string& hexPath) {
