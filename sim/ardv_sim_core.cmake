@@ -8,8 +8,11 @@ add_library(ardv_sim_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service_faults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service_loop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/service_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/standard_models.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stream_socket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stream_token.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unix_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version_model.cpp)

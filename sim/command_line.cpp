@@ -36,6 +36,15 @@ Service
   --restart-delay-ms N  time a device is gone while it enters or leaves its
                      bootloader (default 1000)
   --trace FILE       log every transfer to FILE, one line each
+  --tcp 127.0.0.1:PORT
+                     also serve the devices over TCP, for programs that cannot
+                     reach the sockets (Windows programs under Wine): every
+                     packet behind a 32-bit little-endian length, the first
+                     one of a connection naming the object and showing the
+                     token that the service writes to DIR/ARDV_TCP_TOKEN
+                     (readable by the user only). PORT 0 picks a free port;
+                     the port is printed and written to DIR/ARDV_TCP_PORT.
+                     Loopback addresses only.
   --state-dir DIR    keep each device's EEPROM in DIR/ARDV_<ID>.eeprom, and
                      its program flash and configuration bytes (what the
                      bootloader programs) in ARDV_<ID>.flash and .config; read
@@ -191,6 +200,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                                parseFault(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())));
     } else if (option == "--silent") {
       line.silent.push_back(parseUniqueId(value));
+    } else if (option == "--tcp") {
+      line.service.tcp = parseLoopbackEndpoint(value);
     } else if (option == "--dir") {
       line.service.directory = value;
     } else if (option == "--timeout-ms") {

@@ -55,6 +55,11 @@ int serve(const sim::CommandLine& line) {
   service.start();
   std::fprintf(stderr, "ardv-sim: serving %zu device(s) in %s\n", line.devices.size(),
                service.directory().c_str());
+  if (service.tcpPort() != 0) {
+    std::fprintf(stderr, "ardv-sim: serving them over TCP on %s:%u (token in %s)\n",
+                 line.service.tcp->host.c_str(), static_cast<unsigned>(service.tcpPort()),
+                 service.tokenFile().c_str());
+  }
 
   int commands = openCommands(line.commands);
   std::string pending;

@@ -104,6 +104,7 @@ void Service::start() {
         s.openListener(device.get());
       }
     }
+    if (s.options.tcp) s.openStreamListener();
   } catch (...) {
     s.shutDown();
     s.isRunning = false;

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/fault.h"
 #include "sim/model.h"
+#include "sim/stream_socket.h"
 
 namespace sim {
 
@@ -42,6 +44,9 @@ struct ServiceOptions {
   // device added with a file there starts with its content; the service
   // saves each EEPROM that changed, now and then and when it stops.
   std::filesystem::path stateDirectory;
+  // Also serve the stream form (TCP) on this loopback endpoint, with a fresh
+  // token in <directory>/ARDV_TCP_TOKEN and the port in ARDV_TCP_PORT.
+  std::optional<LoopbackEndpoint> tcp;
 };
 
 // <directory>/ARDV_BOOT_%08X for the bootloader, ARDV_DEV_%08X otherwise.
@@ -103,6 +108,10 @@ class Service {
   const std::filesystem::path& directory() const;
   // The socket of a device in its firmware (ARDV_DEV_) or bootloader (ARDV_BOOT_).
   std::filesystem::path socketPath(std::uint32_t id, DeviceState mode) const;
+  // The port of the stream form while it runs; 0 without it.
+  std::uint16_t tcpPort() const;
+  // The file that holds the stream form's token.
+  std::filesystem::path tokenFile() const;
 
  private:
   struct Impl;

@@ -31,7 +31,8 @@ struct Listener {
   Fd fd;
   Channel channel = Channel::Control;
   SimDevice* device = nullptr;  // null for the control device
-  std::filesystem::path path;
+  std::filesystem::path path;  // empty for the stream form's listener
+  bool stream = false;         // TCP: packets behind their length
   bool closed = false;
 };
 
@@ -49,6 +50,11 @@ struct Connection {
   SimDevice* device = nullptr;
   std::optional<ParkedRead> read;
   bool closed = false;
+  // The stream form: a connection names its object (and shows the token) in
+  // its first packet; until then it is no object's.
+  bool stream = false;
+  bool opened = true;
+  Bytes inbox;  // bytes received and not yet taken as packets
 };
 
 struct PendingReply {
@@ -96,6 +102,17 @@ struct Service::Impl {
   void powerOff(SimDevice& device);
   void acceptOn(Listener& listener);
   void onReadable(Connection& connection);
+  void onPacket(Connection& connection, const Bytes& packet);
+  bool sendTo(Connection& connection, const Bytes& packet);
+  // --- the stream form (sim/service_stream.cpp)
+  void openStreamListener();
+  void onStreamReadable(Connection& connection);
+  // Handles the whole packets a stream connection holds, as long as it is
+  // not waiting for a read's answer.
+  void takeStreamPackets(Connection& connection);
+  bool streamPacketWaiting(const Connection& connection) const;
+  void onOpenRequest(Connection& connection, const Bytes& packet);
+  void removeStreamFiles();
   void onControlRequest(Connection& connection, const Bytes& packet);
   void onWrite(Connection& connection, const Bytes& frame);
   void onRead(Connection& connection, std::uint32_t limit);
@@ -129,6 +146,8 @@ struct Service::Impl {
   std::list<std::unique_ptr<Connection>> connections;
   ConnectionId nextConnection = 1;
   std::uint64_t nextReadOrder = 0;
+  std::string streamToken;       // empty without the stream form
+  std::uint16_t streamPort = 0;  // 0 without the stream form
   Steady::time_point lastSave = Steady::now();
 
   std::thread thread;

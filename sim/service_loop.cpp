@@ -1,7 +1,10 @@
 // The service's thread: one poll loop over the listening sockets and the
 // client connections. Replies, time limits and restarts are deadlines of the
 // loop, so one thread serves every device without blocking on any of them.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +82,11 @@ void Service::Impl::pollOnce() {
   const auto now = Steady::now();
   runTimers(now);
   serveReads(now);
+  // A stream connection may hold requests that came behind a read; they are
+  // taken once the read has its answer.
+  for (auto& connection : connections) {
+    if (streamPacketWaiting(*connection)) takeStreamPackets(*connection);
+  }
   if (fds[0].revents != 0) {
     char drain[64];
     while (::read(wakeRead.get(), drain, sizeof drain) > 0) {
@@ -97,6 +105,7 @@ void Service::Impl::pollOnce() {
 int Service::Impl::pollTimeoutMs(Steady::time_point now) const {
   auto next = now + kSaveInterval;
   for (const auto& connection : connections) {
+    if (streamPacketWaiting(*connection)) return 0;
     if (connection->closed || !connection->read) continue;
     next = std::min(next, connection->read->deadline);
     const SimDevice* device = connection->device;
@@ -113,6 +122,13 @@ int Service::Impl::pollTimeoutMs(Steady::time_point now) const {
 void Service::Impl::acceptOn(Listener& listener) {
   for (Fd fd = sim::acceptOn(listener.fd); fd.valid(); fd = sim::acceptOn(listener.fd)) {
     auto connection = std::make_unique<Connection>();
+    if (listener.stream) {
+      // Each request is one small packet: sent at once, not gathered.
+      const int on = 1;
+      ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      connection->stream = true;
+      connection->opened = false;
+    }
     connection->fd = std::move(fd);
     connection->id = nextConnection++;
     connection->channel = listener.channel;
@@ -122,6 +138,10 @@ void Service::Impl::acceptOn(Listener& listener) {
 }
 
 void Service::Impl::onReadable(Connection& connection) {
+  if (connection.stream) {
+    onStreamReadable(connection);
+    return;
+  }
   const std::optional<Bytes> packet = receivePacket(connection.fd, kPacketLimit);
   if (!packet) {
     // Ended by the client, or a packet past the protocol's limit: either way
@@ -129,11 +149,14 @@ void Service::Impl::onReadable(Connection& connection) {
     closeConnection(connection);
     return;
   }
+  onPacket(connection, *packet);
+}
+
+void Service::Impl::onPacket(Connection& connection, const Bytes& p) {
   if (connection.channel == Channel::Control) {
-    onControlRequest(connection, *packet);
+    onControlRequest(connection, p);
     return;
   }
-  const Bytes& p = *packet;
   if (!p.empty() && p[0] == 'W') {
     onWrite(connection, Bytes(p.begin() + 1, p.end()));
   } else if (p.size() == 5 && p[0] == 'R') {
@@ -172,7 +195,11 @@ void Service::Impl::onControlRequest(Connection& connection, const Bytes& reques
   putU32(answer, status);
   putU32(answer, output);
   trace->log(std::nullopt, Channel::Control, 'R', answer);
-  if (!sendPacket(connection.fd, answer)) closeConnection(connection);
+  if (!sendTo(connection, answer)) closeConnection(connection);
+}
+
+bool Service::Impl::sendTo(Connection& connection, const Bytes& packet) {
+  return connection.stream ? sendStreamPacket(connection.fd, packet) : sendPacket(connection.fd, packet);
 }
 
 void Service::Impl::onWrite(Connection& connection, const Bytes& frame) {
@@ -184,7 +211,7 @@ void Service::Impl::onWrite(Connection& connection, const Bytes& frame) {
   if (device.state == DeviceState::Unplugged) return;  // the fault pulled the plug: no answer
   Bytes answer{'w'};
   putU32(answer, taken ? static_cast<std::uint32_t>(frame.size()) : 0);
-  if (!sendPacket(connection.fd, answer)) {
+  if (!sendTo(connection, answer)) {
     closeConnection(connection);
     return;
   }
@@ -248,7 +275,7 @@ void Service::Impl::answerRead(Connection& connection, Bytes bytes) {
   connection.read.reset();
   trace->log(connection.device->spec.uniqueId, connection.channel, 'R', bytes);
   bytes.insert(bytes.begin(), 'r');
-  if (!sendPacket(connection.fd, bytes)) closeConnection(connection);
+  if (!sendTo(connection, bytes)) closeConnection(connection);
 }
 
 void Service::Impl::runTimers(Steady::time_point now) {
@@ -311,7 +338,7 @@ void Service::Impl::openListener(SimDevice* device) {
 }
 
 void Service::Impl::closeListener(Listener* listener) {
-  ::unlink(listener->path.c_str());
+  if (!listener->path.empty()) ::unlink(listener->path.c_str());
   listener->fd.reset();
   listener->closed = true;
   if (listener->device != nullptr && listener->device->listener == listener) listener->device->listener = nullptr;
@@ -348,6 +375,7 @@ void Service::Impl::shutDown() {
     if (!listener->closed) closeListener(listener.get());
   }
   listeners.clear();
+  removeStreamFiles();
 }
 
 }  // namespace sim

@@ -1,0 +1,1 @@
+dorvane_test(sim_stream_service_tests SOURCES stream_service_test.cpp LIBS ardv_sim_core)
