@@ -1,4 +1,6 @@
-// The POSIX back end: the driver's objects are the device service's sockets.
+// The device-service back end: the driver's objects are the service's objects,
+// reached through its Unix sockets (Linux) or its TCP stream form (the
+// Windows test build that runs under Wine against the simulator).
 #include "link/ardvintfc.h"
 #include "link/handle_io.h"
 #include "link/object_name.h"
@@ -19,7 +21,7 @@ struct ControlDevice {
 
 extern "C" {
 
-int32_t USB_GetDeviceCount(void) {
+int32_t ARDVINTFC_CALL USB_GetDeviceCount(void) {
   ControlDevice control;
   if (!control.open()) return 0;
   std::uint8_t input[4] = {};
@@ -28,7 +30,7 @@ int32_t USB_GetDeviceCount(void) {
   return static_cast<int32_t>(ardv::wire::GetU32(output));
 }
 
-int32_t USB_GetDeviceUniqueID(int32_t position) {
+int32_t ARDVINTFC_CALL USB_GetDeviceUniqueID(int32_t position) {
   ControlDevice control;
   if (!control.open()) return -1;
   std::uint8_t buffer[4];
@@ -37,7 +39,7 @@ int32_t USB_GetDeviceUniqueID(int32_t position) {
   return static_cast<int32_t>(ardv::wire::GetU32(buffer));
 }
 
-intptr_t USB_OpenDevice(int32_t uniqueId) {
+intptr_t ARDVINTFC_CALL USB_OpenDevice(int32_t uniqueId) {
   ControlDevice control;
   if (!control.open()) return ardv::kInvalidHandle;
   char name[ARDV_NAME_BUFFER];
@@ -45,9 +47,9 @@ intptr_t USB_OpenDevice(int32_t uniqueId) {
   return ardv::OpenDeviceObject(name);
 }
 
-intptr_t USB_OpenControlFile(void) { return ardv::OpenDeviceObject(ARDV_CONTROL_DEVICE); }
+intptr_t ARDVINTFC_CALL USB_OpenControlFile(void) { return ardv::OpenDeviceObject(ARDV_CONTROL_DEVICE); }
 
-int32_t USB_GetBootloaderCount(void) {
+int32_t ARDVINTFC_CALL USB_GetBootloaderCount(void) {
   ControlDevice control;
   if (!control.open()) return 0;
   std::uint8_t input[4] = {};
@@ -57,7 +59,7 @@ int32_t USB_GetBootloaderCount(void) {
   return static_cast<int32_t>(ardv::wire::GetU32(output));
 }
 
-int32_t USB_GetBootloaderUniqueID(int32_t position) {
+int32_t ARDVINTFC_CALL USB_GetBootloaderUniqueID(int32_t position) {
   ControlDevice control;
   if (!control.open()) return -1;
   std::uint8_t buffer[4];

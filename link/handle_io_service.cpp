@@ -1,5 +1,6 @@
+// Device handle I/O over the device service, whichever way its packets
+// travel (Unix sockets, or the TCP stream form in Windows test builds).
 #include <string.h>
-#include <unistd.h>
 
 #include "link/handle_io.h"
 #include "link/packet_io.h"
@@ -52,7 +53,7 @@ bool CancelIo(Handle device) { return detail::DescriptorOf(device) >= 0; }
 
 bool CloseHandle(Handle handle) {
   int fd = detail::DescriptorOf(handle);
-  return fd >= 0 && close(fd) == 0;
+  return fd >= 0 && detail::CloseDescriptor(fd);
 }
 
 }  // namespace ardv

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "link/service_client.h"
 
@@ -45,6 +46,8 @@ int DescriptorOf(std::intptr_t handle) {
   int fd = static_cast<int>(handle);
   return fcntl(fd, F_GETFD) == -1 ? -1 : fd;
 }
+
+bool CloseDescriptor(int fd) { return close(fd) == 0; }
 
 Exchange Transact(int fd, const std::uint8_t* request, std::size_t requestSize, std::uint8_t* answer,
                   std::size_t answerSize, std::size_t* answered) {

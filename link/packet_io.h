@@ -1,6 +1,7 @@
 #pragma once
-// One request packet out, one answer packet back, never waiting past a
-// deadline. A connection whose answer did not come in time is shut down: a
+// The device service's transport: one request packet out, one answer packet
+// back, never waiting past a deadline. Two forms: the Unix sockets
+// (packet_io.cpp) and the TCP stream (stream_socket.cpp). A connection whose answer did not come in time is shut down: a
 // late answer must never be taken for the answer to a later request, and a
 // shut connection reads as zero bytes, like a service that went away.
 #include <cstddef>
@@ -19,5 +20,8 @@ Exchange Transact(int fd, const std::uint8_t* request, std::size_t requestSize, 
 // The file descriptor behind a handle, or -1 when the value cannot be one of
 // ours (0, 1, 2 and -1 never are).
 int DescriptorOf(std::intptr_t handle);
+
+// Closes a connection; false when it was not open.
+bool CloseDescriptor(int fd);
 
 }  // namespace ardv::detail

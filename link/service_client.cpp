@@ -16,8 +16,6 @@
 namespace ardv {
 
 namespace {
-constexpr int kDefaultTimeoutMs = 2000;
-constexpr long kMaxTimeoutMs = 3600000;
 
 // Handle values 0 and -1 mean "closed" and "failed" to callers, so a
 // connection never lives on descriptors 0 to 2 (free when stdin is closed).
@@ -45,16 +43,6 @@ bool ConnectBounded(int fd, const sockaddr_un& address) {
   }
 }
 }  // namespace
-
-int IoTimeoutMs() {
-  const char* text = getenv("ARDV_IO_TIMEOUT_MS");
-  if (!text || !*text) return kDefaultTimeoutMs;
-  char* end = nullptr;
-  errno = 0;
-  long value = strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > kMaxTimeoutMs) return kDefaultTimeoutMs;
-  return static_cast<int>(value);
-}
 
 Handle OpenDeviceObject(const char* name) {
   sockaddr_un address{};
@@ -94,21 +82,6 @@ bool ConnectionEnded(Handle handle) {
   std::uint8_t byte = 0;
   const ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
   return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-}
-
-bool DeviceIoControl(Handle control, std::uint32_t code, const std::uint8_t input[4], std::uint8_t output[4]) {
-  int fd = detail::DescriptorOf(control);
-  if (fd < 0) return false;
-  std::uint8_t request[wire::kControlMessageSize];
-  wire::PutU32(request, code);
-  memcpy(request + 4, input, 4);
-  std::uint8_t answer[wire::kControlMessageSize];
-  std::size_t answered = 0;
-  if (detail::Transact(fd, request, sizeof request, answer, sizeof answer, &answered) != detail::Exchange::Answered)
-    return false;
-  if (answered != sizeof answer || wire::GetU32(answer) != 0) return false;
-  memcpy(output, answer + 4, 4);
-  return true;
 }
 
 }  // namespace ardv

@@ -1,7 +1,8 @@
 #pragma once
 // The wire protocol of the device service (Unix-domain SOCK_SEQPACKET sockets,
-// one message per packet, integers little-endian), shared by its clients and
-// its servers. Changing it means changing every client and every service.
+// one message per packet, integers little-endian; or the same packets over a
+// TCP stream), shared by its clients and its servers. Changing it means
+// changing every client and every service.
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,17 @@ inline constexpr std::uint8_t kWrite = 'W';
 inline constexpr std::uint8_t kWriteAnswer = 'w';
 inline constexpr std::uint8_t kRead = 'R';
 inline constexpr std::uint8_t kReadAnswer = 'r';
+
+// The stream form (TCP on a loopback address): every packet behind a u32
+// length. A connection's first packet is 'O' | token | 0 | object name,
+// answered 'o' | u32 status (0: opened; else the connection ends).
+inline constexpr std::uint8_t kOpen = 'O';
+inline constexpr std::uint8_t kOpenAnswer = 'o';
+inline constexpr std::size_t kLengthSize = 4;
+// Where a client finds it: ARDV_SERVICE=tcp://127.0.0.1:PORT and the token
+// in the file ARDV_TOKEN_FILE names.
+inline constexpr const char* kServiceVariable = "ARDV_SERVICE";
+inline constexpr const char* kTokenFileVariable = "ARDV_TOKEN_FILE";
 
 // The largest frame or reply a packet carries; frames are a few bytes, the
 // largest bootloader packet a few hundred. Clients refuse a longer frame

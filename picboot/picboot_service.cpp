@@ -1,6 +1,7 @@
-// The POSIX back end: a handle is one connection to the device's socket of the
-// device service; a bootloader packet is one frame written on it, and its
-// answer the reply read back on the same connection.
+// The device-service back end: a handle is one connection to the device's
+// object of the device service (its Unix socket on Linux, its TCP stream form
+// in the Windows test build); a bootloader packet is one frame written on it,
+// and its answer the reply read back on the same connection.
 #include <stdio.h>
 #include <string.h>
 
@@ -121,7 +122,7 @@ int WriteChunk(int32_t handle, const BootRecord& record, std::size_t offset, std
 
 extern "C" {
 
-int32_t OpenPIC(int32_t deviceId, int32_t /*reserved*/, int32_t side) {
+int32_t PICBOOT_CALL OpenPIC(int32_t deviceId, int32_t /*reserved*/, int32_t side) {
   const char* prefix = nullptr;
   if (side == PICBOOT_OPEN_FIRMWARE) prefix = ardv::wire::kDevicePrefix;
   if (side == PICBOOT_OPEN_BOOTLOADER) prefix = ardv::wire::kBootPrefix;
@@ -138,11 +139,11 @@ int32_t OpenPIC(int32_t deviceId, int32_t /*reserved*/, int32_t side) {
   return static_cast<int32_t>(handle);
 }
 
-int16_t ClosePIC(int32_t handle) {
+int16_t PICBOOT_CALL ClosePIC(int32_t handle) {
   return ardv::CloseHandle(handle) ? 1 : PICBOOT_E_HANDLE;
 }
 
-int16_t SendRawData(int32_t handle, const uint8_t* data, int32_t length) {
+int16_t PICBOOT_CALL SendRawData(int32_t handle, const uint8_t* data, int32_t length) {
   if (data == nullptr || length < 1 || length > static_cast<int>(ardv::wire::kMaxTransfer)) {
     return PICBOOT_E_ARGUMENT;
   }
@@ -152,7 +153,7 @@ int16_t SendRawData(int32_t handle, const uint8_t* data, int32_t length) {
   return Result(static_cast<int>(written));
 }
 
-int16_t ReadRawData(int32_t handle, uint8_t* buffer, uint8_t* gone) {
+int16_t PICBOOT_CALL ReadRawData(int32_t handle, uint8_t* buffer, uint8_t* gone) {
   if (gone != nullptr) *gone = 0;
   if (buffer == nullptr) return PICBOOT_E_ARGUMENT;
   const int fd = ardv::detail::DescriptorOf(handle);
@@ -182,12 +183,12 @@ int16_t ReadRawData(int32_t handle, uint8_t* buffer, uint8_t* gone) {
   return Result(static_cast<int>(n));
 }
 
-int16_t SendGetPacket(int32_t handle, uint8_t* packet, int32_t sendLength, int32_t receiveLimit,
+int16_t PICBOOT_CALL SendGetPacket(int32_t handle, uint8_t* packet, int32_t sendLength, int32_t receiveLimit,
                       int32_t retries) {
   return Result(Exchange(handle, packet, sendLength, receiveLimit, retries));
 }
 
-int16_t ReadPIC(int32_t handle, const BootRecord* record, uint8_t* data) {
+int16_t PICBOOT_CALL ReadPIC(int32_t handle, const BootRecord* record, uint8_t* data) {
   if (!ValidRecord(record, data) || !picboot::IsReadCommand(record->Command)) return PICBOOT_E_ARGUMENT;
   if (record->Command == PICBOOT_READ_VERSION) return Result(ReadVersion(handle, *record, data));
   const std::size_t chunk = picboot::ChunkSize(0, record->BytesPerAddr);
@@ -200,7 +201,7 @@ int16_t ReadPIC(int32_t handle, const BootRecord* record, uint8_t* data) {
   return record->Length;
 }
 
-int16_t WritePIC(int32_t handle, const BootRecord* record, const uint8_t* data) {
+int16_t PICBOOT_CALL WritePIC(int32_t handle, const BootRecord* record, const uint8_t* data) {
   if (!ValidRecord(record, data) || !picboot::IsWriteCommand(record->Command)) return PICBOOT_E_ARGUMENT;
   const std::size_t chunk = picboot::ChunkSize(record->BlockSize, record->BytesPerAddr);
   if (chunk == 0) return PICBOOT_E_ARGUMENT;
