@@ -91,7 +91,9 @@ constexpr std::size_t kRowLineLength = 57;
 }  // namespace
 
 std::filesystem::path HexPathIn(const std::filesystem::path& folder, const std::string& path) {
-  const std::filesystem::path given(path);
+  // The command line's text is UTF-8 (on Windows, where a plain string would
+  // be read in the ANSI code page).
+  const std::filesystem::path given(std::u8string(path.begin(), path.end()));
   return given.is_absolute() ? given : folder / given;
 }
 

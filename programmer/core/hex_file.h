@@ -37,7 +37,7 @@ enum SplitStep : int {
   kStepRecordRead = 99,
 };
 
-// A relative path is taken relative to the programmer's folder.
+// `path` in UTF-8; a relative path is taken relative to the programmer's folder.
 std::filesystem::path HexPathIn(const std::filesystem::path& folder, const std::string& path);
 
 int CheckHexStream(std::istream& in);

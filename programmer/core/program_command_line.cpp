@@ -42,13 +42,29 @@ std::string ArgumentsText(const std::string& commandLine, const std::string& pro
   return commandLine.substr(at);
 }
 
+#ifdef _WIN32
+namespace {
+// UTF-8, so that a file name holds any letter Windows allows, not only those
+// of the ANSI code page.
+std::string Utf8(const wchar_t* text, int length) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+  if (length < 0) out.pop_back();  // the terminating zero
+  return out;
+}
+}  // namespace
+#endif
+
 std::string ProgramCommandLine(int argc, const char* const* argv) {
 #ifdef _WIN32
   (void)argc;
   (void)argv;
-  char path[MAX_PATH + 1] = {};
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return ArgumentsText(GetCommandLineA(), n > 0 && n < MAX_PATH ? std::string(path, n) : std::string());
+  wchar_t path[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return ArgumentsText(Utf8(GetCommandLineW(), -1),
+                       n > 0 && n < MAX_PATH ? Utf8(path, static_cast<int>(n)) : std::string());
 #else
   return JoinArguments(argc, argv);
 #endif

@@ -13,8 +13,8 @@ namespace programmer {
 // holds blanks; then the blanks that follow.
 std::string ArgumentsText(const std::string& commandLine, const std::string& programPath);
 
-// This program's options text: from the system's one text on Windows, from
-// the joined arguments elsewhere.
+// This program's options text: from the system's one text on Windows (as
+// UTF-8), from the joined arguments elsewhere.
 std::string ProgramCommandLine(int argc, const char* const* argv);
 
 }  // namespace programmer

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "platform/testing/scripted_prompter.h"
@@ -60,6 +62,20 @@ TEST(CheckHexFileTest, EveryResultCode) {
   EXPECT_EQ(CheckHexFile(folder.Path(), folder.Path().string()), kHexUnreadable) << "a folder";
   folder.Write("t.hex", good + End());
   EXPECT_EQ(CheckHexFile("/nonexistent", (folder.Path() / "t.hex").string()), kHexOk) << "absolute path";
+}
+
+// The command line gives the path as UTF-8 on every system; on Windows a
+// plain string would be read in the ANSI code page, where most letters of the
+// world are missing.
+TEST(CheckHexFileTest, APathWithBlanksAndLettersOfAnyLanguage) {
+  ProgrammerFolder folder(false);
+  const std::string name = "Essais \u00e0 Z\u00fcrich \u0141\u00f3d\u017a \u03a9.hex";
+  const std::filesystem::path file = folder.Path() / std::u8string(name.begin(), name.end());
+  std::ofstream(file, std::ios::binary) << Data(0x0200, Bytes(16)) + End();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(CheckHexFile(folder.Path(), name), kHexOk) << "relative";
+  const std::u8string absolute = file.u8string();
+  EXPECT_EQ(CheckHexFile("/nonexistent", std::string(absolute.begin(), absolute.end())), kHexOk) << "absolute";
 }
 
 struct SplitCase {
