@@ -7,6 +7,12 @@
 #   64-bit (mingw-w64 x86_64): the same libraries and program, exporting the
 #     same functions under their plain names; its test programs and a batch
 #     run of fwloader run under wine64, with no driver present.
+#   The 64-bit test libraries (test-service/: ARDVINTFC.dll and PICBOOT_M.dll
+#     with the same exports, over the device service's TCP stream form) run
+#     under wine64 against the Linux ardv-sim --tcp with two simulated
+#     meters: a program lists them and reads their versions, and fwloader.exe
+#     programs one of them from the gpasm-built HEX file, also from a path
+#     with blanks and non-ASCII letters.
 # Every Wine run has a time limit and its own throw-away Wine prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,17 +25,18 @@ export_names() {
     awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[[:space:]]*\[/{print $NF} f&&/^$/{f=0}' | sort
 }
 
+# check_imports <file> [also allowed]: only the system's own libraries.
 check_imports() {
   local lib
   for lib in $(x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/{print tolower($3)}' | sort -u); do
     case "$lib" in
-      kernel32.dll|msvcrt.dll|api-ms-win-*) ;;
+      kernel32.dll|msvcrt.dll|api-ms-win-*|"${2:-kernel32.dll}") ;;
       *) echo "$1 imports $lib"; exit 1 ;;
     esac
   done
 }
 
-# show_exports <title> <dll> <expected names, one a line>
+# show_exports <title> <dll> <expected names, one a line> [import also allowed]
 show_exports() {
   local actual
   actual=$(export_names "$2")
@@ -38,7 +45,7 @@ show_exports() {
     echo "export table differs; expected:"; echo "$3" | sed 's/^/  /'
     exit 1
   fi
-  check_imports "$2"
+  check_imports "$2" "${4:-}"
 }
 
 # build <cmake --build arguments>: quiet unless it fails.
@@ -71,10 +78,27 @@ show_exports "ARDVINTFC.dll (64-bit)" "$out/ARDVINTFC.dll" \
   "$(export_names build-win32/bin/ARDVINTFC.dll | undecorated)"
 show_exports "PICBOOT_M.dll (64-bit)" "$out/PICBOOT_M.dll" "$(export_names "$boot32" | undecorated)"
 check_imports "$out/fwloader.exe"
+# The test libraries: the shipped libraries' exports, and Winsock besides.
+test_out=build-windows-x64/test-service
+show_exports "test-service/ARDVINTFC.dll (64-bit, TCP)" "$test_out/ARDVINTFC.dll" \
+  "$(export_names "$out/ARDVINTFC.dll")" ws2_32.dll
+show_exports "test-service/PICBOOT_M.dll (64-bit, TCP)" "$test_out/PICBOOT_M.dll" \
+  "$(export_names "$out/PICBOOT_M.dll")" ws2_32.dll
+
+echo "-- the Linux simulator"
+# ardv-sim alone, in a Linux build of its own without Qt.
+cmake -S . -B build-windows-sim -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVANE_WITH_QT=OFF -DDORVANE_TESTS=OFF \
+  -DDORVANE_BENCH=OFF >/dev/null
+build build-windows-sim --target ardv-sim
+sim=build-windows-sim/bin/ardv-sim
+status=0
+"$sim" --tcp 0.0.0.0:0 --device 0x1A2B:13:1.6.4 </dev/null 2>&1 | sed 's/^/  /' || status=$?
+[ "$status" -ne 0 ] || { echo "ardv-sim --tcp 0.0.0.0 was not refused"; exit 1; }
 
 echo "-- under Wine ($($wine --version))"
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-wine.XXXXXX")
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+# UTF-8 file names on this side, whatever the caller's locale.
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= LC_ALL=C.UTF-8
 logs=$(mktemp -d)
 cleanup() {
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
@@ -112,4 +136,77 @@ if [ "$status" -eq 0 ] || ! grep -q "Cannot connect. Please check the USB cable"
   exit 1
 fi
 echo "fwloader.exe without a driver: exit status $status"
+
+echo "-- under Wine, against ardv-sim over TCP"
+sim_dir="$logs/ardv"
+sim_pid=
+stop_sim() { if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi; }
+trap 'stop_sim; cleanup' EXIT
+# A free port picked by the simulator; a short restart delay keeps within
+# the programmer's wait after the bootload command.
+"$sim" --dir "$sim_dir" --tcp 127.0.0.1:0 --restart-delay-ms 300 \
+  --device 0x12345678:13:1.6.4 --device 0x1A2C:13:1.5.5 </dev/null 2>"$logs/sim" &
+sim_pid=$!
+for _ in $(seq 100); do [ -s "$sim_dir/ARDV_TCP_PORT" ] && break; sleep 0.1; done
+[ -s "$sim_dir/ARDV_TCP_PORT" ] || { cat "$logs/sim"; echo "ardv-sim --tcp did not start"; exit 1; }
+sed 's/^/  /' "$logs/sim"
+ARDV_SERVICE="tcp://127.0.0.1:$(cat "$sim_dir/ARDV_TCP_PORT")"
+ARDV_TOKEN_FILE="Z:$(echo "$sim_dir/ARDV_TCP_TOKEN" | tr / '\\')"
+export ARDV_SERVICE ARDV_TOKEN_FILE
+
+# run_test_service <output file> <program> [arguments...]: as run_wine, in
+# the test libraries' folder.
+run_test_service() {
+  local log=$1; shift
+  (cd "$test_out" && timeout -k 10 "$wine_limit" "$wine" "$@" >"$log" 2>&1)
+}
+
+expected_list="2 device(s)
+  12345678: version reply F0 01 0D 04 06: type 13, version 1.64
+  00001A2C: version reply F0 01 0D 05 05: type 13, version 1.55"
+# list_meters <title>: the probe's list, which must show both meters; a meter
+# that restarts after programming is awaited for a few seconds.
+list_meters() {
+  local status
+  for _ in $(seq 20); do
+    status=0
+    run_test_service "$logs/list" windows_service_probe.exe || status=$?
+    [ "$status" -eq 0 ] && [ "$(tr -d '\r' <"$logs/list")" = "$expected_list" ] && break
+    sleep 0.5
+  done
+  echo "$1:"; tr -d '\r' <"$logs/list" | sed 's/^/  /'
+  if [ "$status" -ne 0 ] || [ "$(tr -d '\r' <"$logs/list")" != "$expected_list" ]; then
+    echo "expected (exit status 0):"; echo "$expected_list" | sed 's/^/  /'; echo "got exit status $status"; exit 1
+  fi
+}
+list_meters "windows_service_probe.exe (ARDVINTFC.dll over TCP)"
+
+# program_meter <HEX file on Linux>: fwloader.exe's batch run for the meter
+# 0x12345678 (305419896) with the one command line the main program gives
+# it (through cmd /s /c, which passes it on as it stands: Wine would put
+# quotes around an argument with blanks); exit 0 and "Programming
+# complete." expected.
+program_meter() {
+  local hex status=0
+  hex="Z:$(echo "$1" | tr / '\\')"
+  run_test_service "$logs/program" cmd /s /c \
+    "fwloader.exe LANGUE=English ;device=dorvane;try_both;USBID=305419896;prg=$hex" || status=$?
+  echo "fwloader.exe (PICBOOT_M.dll over TCP), HEX file $hex:"
+  tr -d '\r' <"$logs/program" | tail -4 | sed 's/^/  /'
+  echo "  exit status $status"
+  if [ "$status" -ne 0 ] || ! grep -q "Programming complete." "$logs/program"; then
+    tr -d '\r' <"$logs/program"; echo "expected exit status 0 and \"Programming complete.\""; exit 1
+  fi
+}
+gpasm_hex="$PWD/build-windows-x64/tests/windows/gpasm/application.hex"
+program_meter "$gpasm_hex"
+list_meters "after programming"
+# Blanks, and letters inside and outside the Windows ANSI code page.
+odd_folder="$logs/Essais à Zürich"
+mkdir -p "$odd_folder"
+cp "$gpasm_hex" "$odd_folder/Łódź Ωμέγα réglé.hex"
+program_meter "$odd_folder/Łódź Ωμέγα réglé.hex"
+list_meters "after programming again"
+stop_sim
+sim_pid=
 echo "Windows: done in $(( $(date +%s) - started )) s"
