@@ -4,10 +4,12 @@
 dorvane_test(cli_tests SOURCES
   command_table_test.cpp
   confirmation_test.cpp
+  factory_values_test.cpp
   log_command_test.cpp
   meter_faults_test.cpp
   monitor_test.cpp
   program_test.cpp
+  records_test.cpp
   settings_commands_test.cpp
   LIBS cli_core ardv_sim_core
   LABELS device)
