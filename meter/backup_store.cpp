@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "config/atomic_file.h"
+#include "config/folder_lock.h"
 #include "platform/user_folders.h"
 
 namespace meter {
@@ -96,10 +97,14 @@ std::filesystem::path NameFor(const std::filesystem::path& folder, const std::st
 
 // Writes the backup under the first free name of its second. Each name is
 // taken by an exclusive create, so that a backup another program makes in
-// the same second moves this one to the next number and neither is lost.
+// the same second moves this one to the next number and neither is lost
+// (also where the folder cannot be locked).
 BackupSave CreateBackup(const std::filesystem::path& folder, const std::string& time, std::string_view operation,
                         const SettingsSnapshot& snapshot) {
   const std::string text = SettingsJson(snapshot);
+  // The number goes with the second, whatever the operation: another
+  // program's backup of another operation must not take the same one.
+  const config::FolderLock lock(folder);
   for (int sequence = FirstFreeSequence(folder, time); sequence <= kMaxSequence; ++sequence) {
     const auto path = NameFor(folder, time, operation, sequence);
     errno = 0;
