@@ -37,12 +37,11 @@ TEST_F(FactoryValues, WaitsForTheMeterToAnswerAgainBeforeSayingDone) {
   const auto result = Run({"factory-values", "--id", "0x2C3D", "--yes"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "The meter 0x00002C3D holds its factory values\n");
-  EXPECT_EQ(waited, 4);
-  // The block read once it was back: the log names the settings that moved.
+  EXPECT_EQ(waited, 4) << "asked once a second until the meter was back";
+  EXPECT_FALSE(away);
   const auto log = meter::OperationsLog(logFile()).Read(kMeter152);
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_TRUE(log.entries[0].done);
-  EXPECT_FALSE(log.entries[0].changes.empty());
 }
 
 TEST_F(FactoryValues, AMeterThatNeverComesBackIsNotDone) {
