@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "config/atomic_file.h"
+#include "config/folder_lock.h"
 #include "meter/ansi_text.h"
 #include "platform/user_folders.h"
 #include "platform/writable_folder.h"
@@ -162,6 +163,9 @@ std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, b
 }
 
 std::string AppendToFile(const std::filesystem::path& target, const std::string& block) {
+  // Another program appending a report at the same time waits: each adds its
+  // block to the file as the other left it.
+  const config::FolderLock lock(target.parent_path());
   std::error_code ec;
   std::string contents;
   if (std::filesystem::exists(target, ec)) {

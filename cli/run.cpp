@@ -48,6 +48,10 @@ int Run(const std::vector<std::string>& arguments, Environment& environment) {
     console.out << parsed.help;
   }
   console.out << std::flush;
+  // A result that did not reach its file (a full disk, /dev/full, a closed
+  // pipe) must not pass for one that did.
+  if (!console.out && outcome.ok())
+    outcome = Fail(Result::OutputFailed, "the results could not be written to the standard output");
   if (!outcome.message.empty()) console.err << kProgram << ": " << outcome.message << std::endl;
   return ExitStatus(outcome.result);
 }

@@ -1,10 +1,8 @@
-# dorvane_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [LOCK <resource>])
+# dorvane_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # One GoogleTest executable, its cases discovered by CTest. Tests run with the
-# output folder as working folder, as the programs do. Tests that share a
-# LOCK never run at the same time (fwloader writes its region files beside
-# itself in the output folder, so two runs of it at once would mix them).
+# output folder as working folder, as the programs do.
 function(dorvane_test name)
-  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform_testing GTest::gtest_main GTest::gmock dorvane_warnings)
@@ -14,15 +12,11 @@ function(dorvane_test name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  set(lock)
-  if(T_LOCK)
-    set(lock RESOURCE_LOCK ${T_LOCK})
-  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${DORVANE_OUT}
     DISCOVERY_TIMEOUT 60
     # No test writes to the real home: a test that does not set the user's
     # folders itself gets these.
-    PROPERTIES ${lock} LABELS "${T_LABELS}" ENVIRONMENT
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/share;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-home/state")
 endfunction()

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "config/folder_lock.h"
 #include "config/text_compare.h"
 #include "config/xml_cache.h"
 #include "config/xml_file.h"
@@ -173,27 +174,37 @@ bool ConfigFile::Save(const pugi::xml_document& doc) const {
   return saved;
 }
 
-std::string ConfigFile::LookupMessage(const std::string& language, const std::string& key,
-                                      const std::string& fallback) const {
+std::optional<std::string> ConfigFile::Known(const std::string& language, std::string_view trimmedKey) const {
   pugi::xml_document* doc = Current();
-  if (!doc) return key;
+  if (!doc) return std::nullopt;
   auto& kept = *kept_;
   if (kept.foundGeneration != kept.xml->Generation()) {
     kept.found.clear();
     kept.foundGeneration = kept.xml->Generation();
   }
-  const auto trimmedKey = TrimBlanks(key);
   const auto memoKey = MemoKey(language, trimmedKey);
   if (auto at = kept.found.find(memoKey); at != kept.found.end()) return at->second;
-
-  // The first section that holds the key gives its text, and the file stays
-  // as it is; otherwise every section of the language takes the key.
-  const auto sections = SectionsOf(*doc, kMessages, language);
-  for (auto section : sections) {
+  // The first section that holds the key gives its text.
+  for (auto section : SectionsOf(*doc, kMessages, language)) {
     if (auto text = FindEntryText(section, trimmedKey)) return kept.found.emplace(memoKey, *text).first->second;
   }
+  return std::nullopt;
+}
+
+std::string ConfigFile::LookupMessage(const std::string& language, const std::string& key,
+                                      const std::string& fallback) const {
+  const auto trimmedKey = TrimBlanks(key);
+  if (auto text = Known(language, trimmedKey)) return *text;
+  if (!Current()) return key;
+  // Every section of the language takes the key, in the file as it is under
+  // the lock: another program may have completed it meanwhile, and its keys
+  // must stay.
+  const FolderLock lock(path_.parent_path());
+  if (auto text = Known(language, trimmedKey)) return *text;
+  pugi::xml_document* doc = Current();
+  if (!doc) return key;
   bool sectionWithoutEntry = false;
-  for (auto section : sections) {
+  for (auto section : SectionsOf(*doc, kMessages, language)) {
     if (auto model = FirstEntry(section)) {
       AppendMessage(section, model, key, fallback.empty() ? key : fallback);
     } else {
@@ -203,7 +214,7 @@ std::string ConfigFile::LookupMessage(const std::string& language, const std::st
   // A section without an entry to copy cannot take the key: leave the file as
   // its author wrote it rather than half complete it.
   if (sectionWithoutEntry) {
-    kept.xml->Forget();
+    kept_->xml->Forget();
   } else {
     Save(*doc);
   }
@@ -261,6 +272,9 @@ std::vector<std::string> ConfigFile::Languages() const {
 }
 
 bool ConfigFile::SetLanguage(const std::string& language) const {
+  // Changed in the file as it is under the lock, so that keys another program
+  // adds meanwhile stay.
+  const FolderLock lock(path_.parent_path());
   pugi::xml_document* doc = Current();
   if (!doc) return false;
   auto node = doc->select_node(kLanguagePath).node();

@@ -11,7 +11,9 @@
 //
 // A config.xml that is missing or not well-formed is never written: every
 // lookup then gives its key, the lists stay as they are and maintenance mode is
-// off. Saves replace the file in one step (temporary file and rename).
+// off. Saves replace the file in one step (temporary file and rename), and
+// a change is made under a lock of the file's folder to the file as it is
+// then, so that two programs completing the file at once lose nothing.
 //
 // An installed program's folder cannot be written: there the file is the
 // user's own copy, read when it exists and otherwise taken from the shipped
@@ -21,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/list_target.h"
@@ -82,6 +85,8 @@ class ConfigFile {
   // the file stays the same; nullptr when it is missing or not well-formed.
   pugi::xml_document* Current() const;
   bool Save(const pugi::xml_document& doc) const;
+  // The text of a key that the file holds now (kept once found).
+  std::optional<std::string> Known(const std::string& language, std::string_view trimmedKey) const;
 
   std::filesystem::path path_;
   std::filesystem::path defaults_;

@@ -2,6 +2,7 @@
 target_sources(config PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/atomic_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_stamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/folder_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_compare.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vector_list.cpp

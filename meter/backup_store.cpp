@@ -1,10 +1,15 @@
 #include "meter/backup_store.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <tuple>
 
+#include "config/atomic_file.h"
+#include "config/folder_lock.h"
 #include "platform/user_folders.h"
 
 namespace meter {
@@ -33,10 +38,23 @@ bool IsFileTime(std::string_view time) {
   return true;
 }
 
+// Far above any number of backups in one second; a name with a larger
+// number is none of ours (and counting past it could not go on).
+constexpr int kMaxSequence = 999999;
+
 struct ParsedName {
   BackupEntry entry;
   int sequence = 1;
 };
+
+// The number after the last dash, when it is one this store could have given.
+std::optional<int> SequenceOf(std::string_view digits) {
+  int sequence = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), sequence);
+  if (ec != std::errc() || end != digits.data() + digits.size() || sequence < 2 || sequence > kMaxSequence)
+    return std::nullopt;
+  return sequence;
+}
 
 // "<time>-<operation>[-<n>].json"
 std::optional<ParsedName> ParseName(const std::filesystem::path& file) {
@@ -50,28 +68,57 @@ std::optional<ParsedName> ParseName(const std::filesystem::path& file) {
   if (last != std::string::npos && last + 1 < operation.size() &&
       std::all_of(operation.begin() + static_cast<std::ptrdiff_t>(last) + 1, operation.end(),
                   [](char c) { return c >= '0' && c <= '9'; })) {
-    parsed.sequence = std::stoi(operation.substr(last + 1));
+    const auto sequence = SequenceOf(std::string_view(operation).substr(last + 1));
+    if (!sequence) return std::nullopt;
+    parsed.sequence = *sequence;
     operation.resize(last);
   }
   if (!IsOperationName(operation)) return std::nullopt;
   return parsed;
 }
 
-// The name for this second: a second backup within the same second (of any
-// operation) gets -2, the next -3, so that the list keeps their order.
-std::filesystem::path FreeName(const std::filesystem::path& folder, const std::string& time,
-                               std::string_view operation) {
+// The first number for this second: a second backup within the same second
+// (of any operation) gets -2, the next -3, so that the list keeps their order.
+int FirstFreeSequence(const std::filesystem::path& folder, const std::string& time) {
   int sequence = 1;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto parsed = ParseName(it->path());
     if (parsed && parsed->entry.time == time) sequence = std::max(sequence, parsed->sequence + 1);
   }
+  return sequence;
+}
+
+std::filesystem::path NameFor(const std::filesystem::path& folder, const std::string& time,
+                              std::string_view operation, int sequence) {
   const std::string base = time + "-" + std::string(operation);
-  for (;; ++sequence) {
-    auto path = folder / (sequence == 1 ? base + ".json" : base + "-" + std::to_string(sequence) + ".json");
-    if (!std::filesystem::exists(path, ec)) return path;
+  return folder / (sequence == 1 ? base + ".json" : base + "-" + std::to_string(sequence) + ".json");
+}
+
+// Writes the backup under the first free name of its second. Each name is
+// taken by an exclusive create, so that a backup another program makes in
+// the same second moves this one to the next number and neither is lost
+// (also where the folder cannot be locked).
+BackupSave CreateBackup(const std::filesystem::path& folder, const std::string& time, std::string_view operation,
+                        const SettingsSnapshot& snapshot) {
+  const std::string text = SettingsJson(snapshot);
+  // The number goes with the second, whatever the operation: another
+  // program's backup of another operation must not take the same one.
+  const config::FolderLock lock(folder);
+  for (int sequence = FirstFreeSequence(folder, time); sequence <= kMaxSequence; ++sequence) {
+    const auto path = NameFor(folder, time, operation, sequence);
+    errno = 0;
+    switch (config::CreateFileAtomically(path, text, config::kPrivateFileMode)) {
+      case config::Creation::Created: return {path, {}};
+      case config::Creation::Exists: continue;
+      case config::Creation::Failed: {
+        const int reason = errno;
+        return {{}, "Cannot save the backup. Cannot write " + path.string() +
+                        (reason != 0 ? std::string(": ") + std::strerror(reason) : "") + ". Nothing was changed."};
+      }
+    }
   }
+  return {{}, "Cannot save the backup: every name of this second in " + folder.string() + " is taken."};
 }
 
 }  // namespace
@@ -97,9 +144,7 @@ BackupSave BackupStore::save(const SettingsSnapshot& snapshot, std::string_view 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return {{}, "Cannot make the backups folder " + folder.string() + ": " + ec.message() + "."};
-  const auto path = FreeName(folder, time, operation);
-  if (auto error = WriteSettingsFile(path, snapshot); !error.empty()) return {{}, "Cannot save the backup. " + error};
-  return {path, {}};
+  return CreateBackup(folder, time, operation, snapshot);
 }
 
 std::vector<BackupEntry> BackupStore::list(std::uint32_t uniqueId) const {

@@ -3,7 +3,9 @@
 // a settings file in
 //   <data home>/dorvane/backups/<unique id, 8 hex digits>/<UTC time>-<operation>.json
 // (data home: $XDG_DATA_HOME or ~/.local/share). A backup is written
-// atomically and never replaces another one; a backup that cannot be written
+// atomically, readable by the user alone (0600, as the operations log), and
+// never replaces another one, not even one that another program makes in the
+// same second; a backup that cannot be written
 // is an error the caller shows, and the change then does not happen.
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "meter/operations_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,10 +45,23 @@ bool EndsInsideALine(int fd) {
   return ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
 }
 
+// Held from the look at the last byte to the end of the write: another
+// program's line being written shows part way to a reader without it, and
+// would pass for one cut short. Readers need no lock.
+bool LockForAppending(int fd) {
+  int result = 0;
+  do {
+    result = ::flock(fd, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
 std::string AppendLine(const std::filesystem::path& file, std::string line) {
   const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return SystemError("cannot open", file);
-  if (EndsInsideALine(fd)) line.insert(line.begin(), '\n');
+  // Without locks (some network file systems) the single O_APPEND write still
+  // keeps lines apart.
+  if (LockForAppending(fd) && EndsInsideALine(fd)) line.insert(line.begin(), '\n');
   std::string error;
   ssize_t written = 0;
   do {
@@ -88,15 +102,31 @@ OperationEntry BeginEntry(const char* program, const char* operation, std::uint3
   return entry;
 }
 
-std::filesystem::path DefaultOperationsLogPath() { return platform::UserStateFolder() / "operations.jsonl"; }
+std::filesystem::path DefaultOperationsLogPath() {
+  const auto folder = platform::UserStateFolder();
+  // Without a home folder there is no log: never one in whatever folder the
+  // program happens to run in.
+  return folder.empty() ? folder : folder / "operations.jsonl";
+}
 
 std::string OperationsLog::Append(const OperationEntry& entry) const {
+  if (auto error = CheckPlace(); !error.empty()) return error;
   if (auto error = MakeFolders(file_.parent_path()); !error.empty()) return error;
-  return AppendLine(file_, ToJson(entry).dump() + '\n');
+  // Texts from the meter or from config.xml may hold bytes that are not
+  // UTF-8: they are logged as U+FFFD rather than stop the entry (the change
+  // has been made by now).
+  return AppendLine(file_, ToJson(entry).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n');
+}
+
+std::string OperationsLog::CheckPlace() const {
+  if (file_.is_absolute()) return {};
+  return "there is no home folder to keep the operations log in (set HOME or XDG_STATE_HOME)";
 }
 
 LogReading OperationsLog::Read(std::optional<std::uint32_t> uniqueId) const {
   LogReading reading;
+  reading.error = CheckPlace();
+  if (!reading.error.empty()) return reading;
   std::error_code ec;
   const auto status = std::filesystem::status(file_, ec);
   if (status.type() == std::filesystem::file_type::not_found) return reading;

@@ -1,9 +1,10 @@
 #pragma once
 // The operations log: one JSON line for every change made to a meter, by
 // either program, appended to $XDG_STATE_HOME/dorvane/operations.jsonl. Each
-// line is appended with one write on a file opened for appending and then
-// flushed to the disk, so that two programs appending at once never mix their
-// lines and a crash loses at most the line being written. The log is never
+// line is appended with one write on a file opened for appending, under an
+// advisory lock of the file, and then flushed to the disk, so that two
+// programs appending at once never mix their lines and a crash loses at most
+// the line being written. The log is never
 // rewritten; a damaged line is skipped when reading, with a warning.
 #include <cstdint>
 #include <ctime>
@@ -66,7 +67,8 @@ OperationEntry BeginEntry(const char* program, const char* operation, std::uint3
                           const ParameterBlock* read, std::time_t now);
 
 // platform::UserStateFolder()/operations.jsonl: $XDG_STATE_HOME/dorvane, with ~/.local/state when the
-// variable is unset, empty or not an absolute path (as the XDG rules say).
+// variable is unset, empty or not an absolute path (as the XDG rules say);
+// empty when no home folder is known either.
 std::filesystem::path DefaultOperationsLogPath();
 
 struct LogReading {
@@ -82,7 +84,8 @@ class OperationsLog {
   const std::filesystem::path& file() const { return file_; }
 
   // Appends one line; makes the folders that are missing (mode 0700). Empty
-  // on success, else what failed, in words.
+  // on success, else what failed, in words. A log that is not an absolute
+  // path (no home folder known) is refused, never made in the current folder.
   std::string Append(const OperationEntry& entry) const;
 
   // Every entry that parses, newest first; only those of meter `uniqueId`
@@ -90,6 +93,9 @@ class OperationsLog {
   LogReading Read(std::optional<std::uint32_t> uniqueId = std::nullopt) const;
 
  private:
+  // Empty when the log has a place; otherwise why not, in words.
+  std::string CheckPlace() const;
+
   std::filesystem::path file_;
 };
 

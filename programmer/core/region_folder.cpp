@@ -1,6 +1,7 @@
 #include "programmer/core/region_folder.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -13,8 +14,29 @@
 namespace programmer {
 namespace {
 
+// The temporary folder that the environment names, as the standard library
+// looks for it, for a message that the user can act on.
+std::filesystem::path NamedTemporaryFolder() {
+#ifdef _WIN32
+  return {};
+#else
+  for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+    if (const char* value = std::getenv(name); value && *value) return value;
+  return "/tmp";
+#endif
+}
+
+// Throws, with the folder named, when $TMPDIR (or the system's temporary
+// folder) is not a folder.
+std::filesystem::path TemporaryFolder() {
+  std::error_code error;
+  auto folder = std::filesystem::temp_directory_path(error);
+  if (error) throw std::filesystem::filesystem_error("temp_directory_path", NamedTemporaryFolder(), error);
+  return folder;
+}
+
 std::filesystem::path MakePrivateFolder() {
-  const auto base = std::filesystem::temp_directory_path() / "fwloader-";
+  const auto base = TemporaryFolder() / "fwloader-";
 #ifdef _WIN32
   // The user's own temporary folder is private to the user already.
   std::random_device random;
@@ -23,11 +45,12 @@ std::filesystem::path MakePrivateFolder() {
     candidate += std::to_string(random());
     if (std::filesystem::create_directory(candidate)) return candidate;
   }
-  throw std::filesystem::filesystem_error("create_directory", base, std::make_error_code(std::errc::file_exists));
+  throw std::filesystem::filesystem_error("create_directory", base.parent_path(),
+                                          std::make_error_code(std::errc::file_exists));
 #else
   std::string pattern = base.string() + "XXXXXX";
   if (!mkdtemp(pattern.data()))
-    throw std::filesystem::filesystem_error("mkdtemp", base, std::error_code(errno, std::generic_category()));
+    throw std::filesystem::filesystem_error("mkdtemp", base.parent_path(), std::error_code(errno, std::generic_category()));
   return pattern;
 #endif
 }
@@ -45,18 +68,22 @@ PrivateFolder::~PrivateFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-bool PlaceRegionFilesPrivately(Settings& settings) {
+std::string PlaceRegionFilesPrivately(Settings& settings) {
   std::shared_ptr<PrivateFolder> folder;
   try {
     folder = std::make_shared<PrivateFolder>();
-  } catch (const std::exception&) {
-    return false;
+  } catch (const std::filesystem::filesystem_error& error) {
+    // The folder is named as given (the value of $TMPDIR, say): the user sets it right.
+    const auto where = error.path1().empty() ? std::string("the temporary folder") : error.path1().string();
+    return "No private folder for the region files can be made in " + where + ": " + error.code().message();
+  } catch (const std::exception& error) {
+    return std::string("No private folder for the region files can be made: ") + error.what();
   }
   RegionFiles& r = settings.regions;
   for (std::string* name : {&r.ProgFile, &r.EeFile, &r.UserIdFile, &r.ConfigFile})
     *name = InFolder(folder->path(), *name);
   settings.regionFolder = std::move(folder);
-  return true;
+  return {};
 }
 
 }  // namespace programmer

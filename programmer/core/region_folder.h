@@ -1,9 +1,11 @@
 #pragma once
-// The region files of a run whose program folder cannot be written (an
-// installed programmer): they go to a private folder made for the run (mode
-// 0700, a name nobody else can take), removed with its files when the run ends.
+// The region files of every run go to a private folder made for the run
+// (mode 0700, a name nobody else can take) and removed with its files when the
+// run ends: two runs at once, from one program folder, never read each other's
+// rows, and an installed programmer never writes beside itself.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "programmer/core/settings.h"
 
@@ -25,8 +27,8 @@ class PrivateFolder {
 
 // Points the four region files into a new private folder, by the file names
 // of the INI file only (a name with folders in it cannot lead elsewhere). The
-// folder lives as long as the last copy of `settings`. False when it could
-// not be made; the settings are then left alone.
-bool PlaceRegionFilesPrivately(Settings& settings);
+// folder lives as long as the last copy of `settings`. Empty on success;
+// otherwise why the folder could not be made, and the settings are left alone.
+std::string PlaceRegionFilesPrivately(Settings& settings);
 
 }  // namespace programmer

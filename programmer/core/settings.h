@@ -10,8 +10,9 @@ namespace programmer {
 
 class PrivateFolder;
 
-// The four region files that the HEX loader writes, by name in the programmer's
-// folder (section [PIC18FBOOT]).
+// The four region files that the HEX loader writes: their bare names from the
+// section [PIC18FBOOT], and for a run that programs, paths into the run's
+// private folder.
 struct RegionFiles {
   std::string ProgFile;    // progmem
   std::string EeFile;      // eedata
@@ -39,11 +40,10 @@ struct Settings {
   bool Batch = false;
 
   RegionFiles regions;
-  // Where the INI file and the region files lie, and against which a relative
-  // HEX path is taken.
+  // Where the INI file lies, and against which a relative HEX path is taken.
   std::filesystem::path folder;
-  // When the program folder cannot be written, the region files' private
-  // folder for this run (their names are then absolute paths into it).
+  // The region files' private folder for this run (their names are then
+  // absolute paths into it); none for a run that programs nothing.
   std::shared_ptr<PrivateFolder> regionFolder;
 };
 

@@ -1,6 +1,5 @@
 #include "programmer/core/startup.h"
 
-#include "platform/writable_folder.h"
 #include "programmer/core/command_line.h"
 #include "programmer/core/ini_file.h"
 #include "programmer/core/region_folder.h"
@@ -118,14 +117,17 @@ std::optional<Settings> Startup(const std::string& commandLine, const std::files
     return std::nullopt;
   }
   if (!SetBootloadCommand(settings, *ini, parsed.cmdLenOption, prompter)) return std::nullopt;
-  settings.regions.ProgFile = ini->ReadIniValue("PIC18FBOOT", "progmem");
-  settings.regions.EeFile = ini->ReadIniValue("PIC18FBOOT", "eedata");
-  settings.regions.UserIdFile = ini->ReadIniValue("PIC18FBOOT", "userid");
-  settings.regions.ConfigFile = ini->ReadIniValue("PIC18FBOOT", "config");
-  if (!platform::IsWritableFolder(folder) && !PlaceRegionFilesPrivately(settings)) {
-    Fail(prompter, "No private folder for the region files can be made in " +
-                       std::filesystem::temp_directory_path().string());
-    return std::nullopt;
+  // Bare file names always: a name with folders in it cannot lead elsewhere.
+  const auto regionName = [&](const char* key) {
+    return std::filesystem::path(ini->ReadIniValue("PIC18FBOOT", key)).filename().string();
+  };
+  settings.regions = {regionName("progmem"), regionName("eedata"), regionName("userid"), regionName("config")};
+  // A run that programs nothing splits no HEX file and needs no folder.
+  if (!settings.NoProg) {
+    if (const auto error = PlaceRegionFilesPrivately(settings); !error.empty()) {
+      Fail(prompter, error);
+      return std::nullopt;
+    }
   }
   return settings;
 }

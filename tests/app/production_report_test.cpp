@@ -84,7 +84,7 @@ TEST(ProductionReport, SecondReportIsAppendedAfterTheFirst) {
   ASSERT_EQ(AppendToFile(target, block), "");
   const auto golden = ReadAll(kGolden);
   EXPECT_EQ(ReadAll(target), golden + golden);
-  EXPECT_FALSE(fs::exists(config::TemporaryBeside(target)));
+  EXPECT_TRUE(config::TemporaryFilesOf(target).empty());
 }
 
 TEST(ProductionReport, FileThatCannotBeWrittenIsLeftAsItWas) {
@@ -104,7 +104,7 @@ TEST(ProductionReport, FileThatCannotBeWrittenIsLeftAsItWas) {
   if (std::ofstream(locked / "probe").is_open()) GTEST_SKIP() << "running with rights that ignore permissions";
   EXPECT_NE(AppendToFile(target, "new block\r\n"), "");
   EXPECT_EQ(ReadAll(target), "earlier report\r\n");
-  EXPECT_FALSE(fs::exists(config::TemporaryBeside(target)));
+  EXPECT_TRUE(config::TemporaryFilesOf(target).empty());
   fs::permissions(locked, fs::perms::owner_all);
 }
 

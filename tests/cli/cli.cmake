@@ -4,10 +4,12 @@
 dorvane_test(cli_tests SOURCES
   command_table_test.cpp
   confirmation_test.cpp
+  factory_values_test.cpp
   log_command_test.cpp
   meter_faults_test.cpp
   monitor_test.cpp
   program_test.cpp
+  records_test.cpp
   settings_commands_test.cpp
   LIBS cli_core ardv_sim_core
   LABELS device)
@@ -16,6 +18,6 @@ add_dependencies(cli_tests ARDVINTFC dorvane-cli dorvane_data)
 # update and recover start the real fwloader, which is built only with Qt.
 if(TARGET fwloader)
   dorvane_test(cli_programmer_tests SOURCES update_test.cpp recover_test.cpp LIBS cli_core ardv_sim_core
-               LABELS device LOCK fwloader_output_folder)
+               LABELS device)
   add_dependencies(cli_programmer_tests ARDVINTFC dorvane-cli dorvane_data fwloader PICBOOT_M)
 endif()

@@ -36,8 +36,11 @@ class CliClock : public platform::fakes::TestClock {
   void pause(std::chrono::milliseconds duration) override {
     TestClock::pause(duration);
     if (stepping) std::this_thread::sleep_for(duration / 2);
+    if (onPause) onPause(duration);
   }
   bool stepping = false;
+  // Runs at the end of every pause: what happens to a meter meanwhile.
+  std::function<void(std::chrono::milliseconds)> onPause;
 };
 
 class CliFixture : public ::testing::Test {

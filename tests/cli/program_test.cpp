@@ -21,10 +21,11 @@ namespace {
 class Program : public CliFixture {
  protected:
   // Runs build/bin/dorvane-cli with standard input from /dev/null (no
-  // terminal), its output into files.
-  RunResult Start(std::vector<std::string> arguments) {
+  // terminal), its output into files (standard output into `output` when
+  // given).
+  RunResult Start(std::vector<std::string> arguments, const std::filesystem::path& output = {}) {
     setenv("XDG_STATE_HOME", (folder() / "state").c_str(), 1);
-    const auto out = folder() / "out.txt";
+    const auto out = output.empty() ? folder() / "out.txt" : output;
     const auto err = folder() / "err.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -46,7 +47,7 @@ class Program : public CliFixture {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadText(out);
+    if (output.empty()) result.out = ReadText(out);
     result.err = ReadText(err);
     return result;
   }
@@ -77,6 +78,20 @@ TEST_F(Program, ReadsTheLogUnderXdgStateHome) {
   const auto result = Start({"log", "--id", "0x1A2B"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "2026-12-16T16:00:00Z  dorvane  restore  0x00001A2B  done\n");
+}
+
+// Results that cannot be written (a full disk) end the run with status 1 and
+// a message, never with 0 and a file cut short.
+TEST_F(Program, AnOutputThatCannotBeWrittenExitsOne) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"read", "--id", "0x1A2B", "--json"}, std::vector<std::string>{"list"}}) {
+    SCOPED_TRACE(arguments.front());
+    const auto result = Start(arguments, "/dev/full");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("the results could not be written to the standard output"), std::string::npos)
+        << result.err;
+  }
 }
 
 }  // namespace

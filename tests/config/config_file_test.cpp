@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <pugixml.hpp>
 #include <thread>
@@ -160,7 +163,7 @@ TEST_F(ConfigFileTest, FilesThatCannotTakeAKeyAreNeverWritten) {
       EXPECT_EQ(File().LookupMessage("English", key), key);
     }
     EXPECT_EQ(ReadAll(File().Path()), xml);
-    EXPECT_FALSE(std::filesystem::exists(TemporaryBeside(File().Path())));
+    EXPECT_TRUE(TemporaryFilesOf(File().Path()).empty());
   }
 }
 
@@ -179,22 +182,23 @@ TEST_F(ConfigFileTest, SaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
   auto file = File();
   std::string written;
   file.SetBeforeRenameHook([&] {
-    written = ReadAll(TemporaryBeside(file.Path()));
+    const auto temporaries = TemporaryFilesOf(file.Path());
+    if (temporaries.size() == 1) written = ReadAll(temporaries[0]);
     return false;  // as if the program died here
   });
   EXPECT_EQ(file.LookupMessage("English", "Metric units"), "Metric units");
   EXPECT_NE(written.find("Metric units"), std::string::npos);  // the new file was complete
   EXPECT_EQ(ReadAll(file.Path()), before);
-  EXPECT_FALSE(std::filesystem::exists(TemporaryBeside(file.Path())));
+  EXPECT_TRUE(TemporaryFilesOf(file.Path()).empty());
 }
 
 TEST_F(ConfigFileTest, LeftoverTemporaryFileDoesNotHurt) {
   Write(kConfig);
-  folder_.Write("config.xml.tmp", "half a file from a crash <Dorv");
+  const auto leftover = folder_.Write("config.xml.tmp-crashed00000", "half a file from a crash <Dorv");
   EXPECT_EQ(File().LookupMessage("English", "Metric units"), "Metric units");
   EXPECT_EQ(File().LookupMessage("English", "Metric units"), "Metric units");
   EXPECT_EQ(Keys("English").size(), 4u);
-  EXPECT_FALSE(std::filesystem::exists(TemporaryBeside(File().Path())));
+  EXPECT_EQ(TemporaryFilesOf(File().Path()), std::vector<std::filesystem::path>{leftover});
 }
 
 TEST_F(ConfigFileTest, ExternalEntitiesAreNotFetched) {
@@ -347,6 +351,58 @@ TEST_F(KeptConfigFileTest, FileThatGoesAndComesBack) {
   EXPECT_FALSE(file.IsMaintenanceMode());
   Write(kConfig);
   EXPECT_EQ(file.LookupMessage("Francais", "Missing Dorvane"), "Dorvane absent");
+}
+
+// Two programs completing config.xml at the same time, 200 saves each: every
+// read in between finds a whole, well-formed file, and at the end the file
+// holds the keys of both (neither save undid the other's).
+TEST_F(ConfigFileTest, TwoProcessesSavingAtOnceKeepEveryKeyAndNeverTearTheFile) {
+  Write(kConfig);
+  constexpr int kSaves = 200;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    if (children[c] != 0) continue;
+    char go = 0;
+    (void)!::read(start[0], &go, 1);
+    const ConfigFile file(folder_.Path() / "config.xml");
+    int added = 0;
+    for (int i = 0; i < kSaves; ++i) {
+      const std::string key = "Program " + std::to_string(c) + " key " + std::to_string(i);
+      if (file.LookupMessage("English", key) == key) ++added;
+    }
+    _exit(added == kSaves ? 0 : 1);
+  }
+  ASSERT_EQ(::write(start[1], "gg", 2), 2);
+  int reads = 0, torn = 0, running = 2;
+  while (running > 0) {
+    pugi::xml_document doc;
+    const auto parsed = doc.load_file((folder_.Path() / "config.xml").c_str());
+    ++reads;
+    if (!parsed || !doc.document_element()) ++torn;
+    for (pid_t& child : children) {
+      int status = 0;
+      if (child > 0 && ::waitpid(child, &status, WNOHANG) == child) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a program's lookups failed";
+        child = -1;
+        --running;
+      }
+    }
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  const auto keys = Keys("English");
+  EXPECT_EQ(keys.size(), 3u + 2 * kSaves);
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < kSaves; ++i) {
+      const std::string key = "Program " + std::to_string(c) + " key " + std::to_string(i);
+      EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    }
+  }
+  EXPECT_TRUE(TemporaryFilesOf(File().Path()).empty());
 }
 
 }  // namespace

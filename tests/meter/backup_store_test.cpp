@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
+#include "config/atomic_file.h"
 #include "platform/testing/scratch_folder.h"
 #include "tests/meter/settings_blocks.h"
 
@@ -104,6 +110,79 @@ TEST(BackupStoreWithoutHome, SaysWhereItCannotKeepBackups) {
   const auto saved = store.save(Snapshot(kNoon), op::kRestore);
   EXPECT_FALSE(saved.ok());
   EXPECT_NE(saved.error.find("no home folder"), std::string::npos) << saved.error;
+}
+
+// A name with a number no store gives (too long for an int, or past the
+// largest) is a stranger's file: listed as nothing, and counting goes on.
+TEST_F(BackupStoreTest, ANameWithAHugeNumberIsNoBackupAndStopsNothing) {
+  const meter::BackupStore store;
+  std::filesystem::create_directories(store.folderOf(kMeter));
+  for (const char* name : {"20261216T160000Z-restore-99999999999999999999.json", "20261216T160000Z-restore-2147483647.json"})
+    std::ofstream(store.folderOf(kMeter) / name) << "{}";
+  EXPECT_TRUE(Names(store).empty());
+  const auto saved = store.save(Snapshot(kNoon), op::kRestore);
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  EXPECT_EQ(Names(store), std::vector<std::string>{"20261216T160000Z-restore.json"});
+}
+
+// Backups hold a meter's settings: the user's own, as the operations log is.
+// The new name is flushed to the disk with its folder before save returns.
+TEST_F(BackupStoreTest, ABackupIsPrivateAndItsFolderFlushed) {
+  static std::vector<std::filesystem::path> flushed;
+  flushed.clear();
+  config::WatchFolderFlushes([](const std::filesystem::path& folder) { flushed.push_back(folder); });
+  const mode_t mask = ::umask(022);
+  const meter::BackupStore store;
+  const auto saved = store.save(Snapshot(kNoon), op::kWriteParameters);
+  ::umask(mask);
+  config::WatchFolderFlushes(nullptr);
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  struct stat info {};
+  ASSERT_EQ(::stat(saved.path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(flushed, std::vector<std::filesystem::path>{store.folderOf(kMeter)});
+}
+
+// Two programs making backups of one meter in the same second: every backup
+// is kept, each under its own number of that second, and each file is whole.
+TEST_F(BackupStoreTest, TwoProcessesInTheSameSecondKeepEveryBackup) {
+  constexpr int kEach = 25;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    if (children[c] != 0) continue;
+    char go = 0;
+    (void)!::read(start[0], &go, 1);
+    const meter::BackupStore store;
+    int saved = 0;
+    for (int i = 0; i < kEach; ++i)
+      if (store.save(Snapshot(kNoon), c == 0 ? op::kRestore : op::kWriteParameters).ok()) ++saved;
+    _exit(saved == kEach ? 0 : 1);
+  }
+  ASSERT_EQ(::write(start[1], "gg", 2), 2);
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  const meter::BackupStore store;
+  const auto entries = store.list(kMeter);
+  ASSERT_EQ(entries.size(), 2u * kEach);
+  std::set<int> numbers;
+  for (const auto& entry : entries) {
+    const auto load = meter::ReadSettingsFile(entry.path);
+    EXPECT_TRUE(load.snapshot) << load.error;
+    const auto stem = entry.path.stem().string();
+    const auto last = stem.substr(stem.find_last_of('-') + 1);
+    numbers.insert(last.find_first_not_of("0123456789") == std::string::npos ? std::stoi(last) : 1);
+  }
+  // The numbers of the second, 1 (no number) to 50, each once.
+  EXPECT_EQ(numbers.size(), 2u * kEach);
+  EXPECT_EQ(*numbers.rbegin(), 2 * kEach);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -115,6 +117,78 @@ TEST_F(OperationsLog, AMissingLogHoldsNothingAndAFolderInItsPlaceCannotBeRead) {
   std::filesystem::create_directories(file());
   EXPECT_NE(log.Read().error, "");
   EXPECT_NE(log.Append(Entry(1, meter::operation::kRestore)), "");
+}
+
+// Two programs appending at the same time, 500 entries each: 1000 whole
+// lines, none cut or glued to another.
+TEST_F(OperationsLog, TwoProcessesAppendingAtOnceKeepEveryLineWhole) {
+  constexpr int kEach = 500;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    if (children[c] != 0) continue;
+    char go = 0;
+    (void)!::read(start[0], &go, 1);
+    int appended = 0;
+    for (int i = 0; i < kEach; ++i) {
+      auto entry = Entry(static_cast<std::uint32_t>(c + 1), meter::operation::kWriteParameters);
+      // Long enough that a torn write would show.
+      entry.changes.assign(20, {"IIR Filter", std::to_string(i), std::string(100, c == 0 ? 'a' : 'b')});
+      if (log.Append(entry).empty()) ++appended;
+    }
+    _exit(appended == kEach ? 0 : 1);
+  }
+  ASSERT_EQ(::write(start[1], "gg", 2), 2);
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an append failed";
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  const std::string text = ReadAll(file());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * kEach);
+  const auto reading = log.Read();
+  EXPECT_TRUE(reading.damagedLines.empty());
+  EXPECT_EQ(reading.entries.size(), 2u * kEach);
+  EXPECT_EQ(log.Read(1).entries.size(), static_cast<std::size_t>(kEach));
+  EXPECT_EQ(log.Read(2).entries.size(), static_cast<std::size_t>(kEach));
+}
+
+// Bytes that are not UTF-8 (a message text from a config.xml saved in
+// Latin-1) come after the change was made: the entry is logged all the same,
+// each such byte as U+FFFD, and never throws.
+TEST_F(OperationsLog, TextThatIsNotUtf8IsLoggedNotThrown) {
+  auto entry = Entry(1, meter::operation::kWriteParameters, false);
+  entry.reason = "Dorvane d\xE9" "connect\xE9";
+  entry.changes = {{"Table Comment", "caf\xC3", "ok"}};
+  std::string error = "not run";
+  EXPECT_NO_THROW(error = log.Append(entry));
+  EXPECT_EQ(error, "");
+  const auto reading = log.Read();
+  ASSERT_EQ(reading.entries.size(), 1u);
+  EXPECT_EQ(reading.entries[0].reason, "Dorvane d\uFFFDconnect\uFFFD");
+  EXPECT_EQ(reading.entries[0].changes.at(0).before, "caf\uFFFD");
+}
+
+// Without a home folder the log has no place: it is refused with a clear
+// error, and never written into the folder the program runs in.
+TEST(OperationsLogWithoutHome, IsRefusedNeverPutInTheCurrentFolder) {
+  platform::fakes::ScratchFolder folder("operations-log-cwd");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  const meter::OperationsLog log{std::filesystem::path("operations.jsonl")};
+  const auto error = log.Append(Entry(1, meter::operation::kRestore));
+  const auto reading = log.Read();
+  const bool madeHere = std::filesystem::exists(folder.path() / "operations.jsonl");
+  std::filesystem::current_path(previous);
+  EXPECT_NE(error.find("no home folder"), std::string::npos) << error;
+  EXPECT_NE(reading.error.find("no home folder"), std::string::npos) << reading.error;
+  EXPECT_FALSE(madeHere);
+  EXPECT_TRUE(meter::OperationsLog({}).Append(Entry(1, meter::operation::kRestore)).find("no home folder") !=
+              std::string::npos);
 }
 
 TEST(OperationsLogPath, FollowsXdgStateHomeOnlyWhenItIsAnAbsolutePath) {

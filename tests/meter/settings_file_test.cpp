@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/atomic_file.h"
+#include "platform/testing/file_size_limit.h"
 #include "meter/settings_compare.h"
 #include "platform/testing/scratch_folder.h"
 #include "tests/meter/settings_blocks.h"
@@ -151,11 +152,15 @@ TEST(SettingsFile, AFailedWriteLeavesThePreviousFile) {
   const auto first = meter::MakeSnapshot(FactoryBlock(1, 0x64), 1, 13, kSavedAt);
   ASSERT_EQ(meter::WriteSettingsFile(file, first), "");
   const auto before = platform::fakes::ReadAll(file);
-  // The temporary file cannot be made: a folder stands in its place.
-  std::filesystem::create_directory(config::TemporaryBeside(file));
-  const auto error = meter::WriteSettingsFile(file, meter::MakeSnapshot(FactoryBlock(1, 0x44), 1, 13, kSavedAt));
+  std::string error;
+  {
+    // The disk is full.
+    const platform::fakes::FileSizeLimit full(100);
+    error = meter::WriteSettingsFile(file, meter::MakeSnapshot(FactoryBlock(1, 0x44), 1, 13, kSavedAt));
+  }
   EXPECT_NE(error.find("Cannot write " + file.string()), std::string::npos) << error;
   EXPECT_EQ(platform::fakes::ReadAll(file), before);
+  EXPECT_TRUE(config::TemporaryFilesOf(file).empty());
 }
 
 TEST(SettingsFile, TimesAreUtcIso8601) {

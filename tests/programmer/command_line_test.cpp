@@ -4,6 +4,7 @@
 #include "platform/testing/scripted_prompter.h"
 #include "programmer/core/command_line.h"
 #include "programmer/core/ini_file.h"
+#include "programmer/core/region_folder.h"
 #include "programmer/core/startup.h"
 #include "programmer/core/text.h"
 #include "test_support.h"
@@ -100,10 +101,13 @@ TEST_F(StartupTest, TheMainProgramsCommandLine) {
   EXPECT_EQ(s->HexPath, "/home/tech/Fw/app.hex");
   EXPECT_EQ(s->CmdLen, 9);
   EXPECT_EQ(s->CmdVal, 23);
-  EXPECT_EQ(s->regions.ProgFile, "PROGMEM.TXT");
-  EXPECT_EQ(s->regions.EeFile, "EEDATA.TXT");
-  EXPECT_EQ(s->regions.UserIdFile, "USERID.TXT");
-  EXPECT_EQ(s->regions.ConfigFile, "CONFIG.TXT");
+  // In the run's private folder, never beside the program.
+  ASSERT_TRUE(s->regionFolder);
+  const auto regionFolder = s->regionFolder->path();
+  EXPECT_EQ(std::filesystem::path(s->regions.ProgFile), regionFolder / "PROGMEM.TXT");
+  EXPECT_EQ(std::filesystem::path(s->regions.EeFile), regionFolder / "EEDATA.TXT");
+  EXPECT_EQ(std::filesystem::path(s->regions.UserIdFile), regionFolder / "USERID.TXT");
+  EXPECT_EQ(std::filesystem::path(s->regions.ConfigFile), regionFolder / "CONFIG.TXT");
   EXPECT_EQ(s->folder, folder.Path());
 }
 

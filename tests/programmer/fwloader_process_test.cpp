@@ -1,13 +1,14 @@
 // The fwloader program itself, in its batch mode, against a simulated meter
 // served in this process: its exit status is 0 only after "Programming
 // complete.". The program and its bootloader library run from a copy in a
-// scratch folder, where it writes its region files.
+// scratch folder, which its runs share as a build folder would be shared.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,11 +26,21 @@ using namespace programmer::testing;
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t kMeter = 0x00C0FFEE;
+constexpr std::uint32_t kOtherMeter = 0x00BADA55;
 // Frames the meter takes before the erase: the bootload command, the
 // identifier, three configuration reads and two configuration writes.
 constexpr int kFramesBeforeErase = 7;
 
-std::string Application() { return Data(0x0200, {0x10, 0xEF, 0x08, 0xF0}) + Data(0x1000, Bytes(16)) + End(); }
+// An application whose code at 0x1000 counts up from `first`.
+std::string Application(std::uint8_t first = 0) {
+  return Data(0x0200, {0x10, 0xEF, 0x08, 0xF0}) + Data(0x1000, Bytes(16, first)) + End();
+}
+
+// A running fwloader, its error stream going to a file.
+struct Child {
+  pid_t pid = -1;
+  std::filesystem::path errors;
+};
 
 class FwloaderProcess : public ::testing::Test {
  protected:
@@ -38,23 +49,36 @@ class FwloaderProcess : public ::testing::Test {
       fs::copy_file(fs::path(DORVANE_OUT_DIR) / file, folder_.Path() / file);
   }
 
-  // Runs the program with `options` and ";batch"; its exit status, and what
-  // it wrote on its error stream in `messages`.
-  int Run(const std::string& options, std::string& messages) {
+  // Starts the program with `options` and ";batch", its error stream in
+  // `errorsName`; `tmpdir` is its $TMPDIR when given.
+  Child Start(const std::string& options, const std::string& errorsName,
+              const std::optional<std::string>& tmpdir = std::nullopt) {
     const fs::path program = folder_.Path() / "fwloader";
-    const fs::path errors = folder_.Path() / "stderr.txt";
+    Child started{-1, folder_.Path() / errorsName};
     const std::string argument = options + ";batch";
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    started.pid = fork();
+    if (started.pid == 0) {
+      const int fd = ::open(started.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(fd, STDERR_FILENO);
+      if (tmpdir) ::setenv("TMPDIR", tmpdir->c_str(), 1);
       ::execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    return started;
+  }
+
+  // Its exit status (-1 when it did not exit), and in `messages` what it wrote
+  // on its error stream.
+  static int Wait(const Child& child, std::string& messages) {
     int status = 0;
-    ::waitpid(child, &status, 0);
-    messages = folder_.Read("stderr.txt");
+    ::waitpid(child.pid, &status, 0);
+    messages = ReadAll(child.errors);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  int Run(const std::string& options, std::string& messages,
+          const std::optional<std::string>& tmpdir = std::nullopt) {
+    return Wait(Start(options, "stderr.txt", tmpdir), messages);
   }
 
   // A meter running its factory firmware, in a service of its own.
@@ -66,9 +90,9 @@ class FwloaderProcess : public ::testing::Test {
     return *service_;
   }
 
-  std::string Options() const {
-    return "device=dorvane;try_both;usbid=" + std::to_string(static_cast<std::int32_t>(kMeter)) +
-           ";prg=" + (folder_.Path() / "app.hex").string();
+  std::string Options(std::uint32_t meter = kMeter, const std::string& hex = "app.hex") const {
+    return "device=dorvane;try_both;usbid=" + std::to_string(static_cast<std::int32_t>(meter)) +
+           ";prg=" + (folder_.Path() / hex).string();
   }
 
   static sim::ServiceOptions Options(const fs::path& dir) {
@@ -119,6 +143,44 @@ TEST_F(FwloaderProcess, ARefusedCommandLineExitsTwo) {
   std::string messages;
   EXPECT_EQ(Run("device=dorvane", messages), kExitRefused);
   EXPECT_NE(messages.find("USB device ID not supplied"), std::string::npos) << messages;
+}
+
+// Two updates started at once from one writable program folder, each with
+// its own meter and HEX file: each meter ends with its own image. Region files
+// shared through the program folder would give one meter the other's rows.
+TEST_F(FwloaderProcess, TwoRunsAtOnceFromOneFolderEachProgramTheirOwnMeter) {
+  FreshMeter();
+  service_->addDevice(sim::DeviceSpec{kOtherMeter, 13, {1, 6, 4}, 23}, sim::Memory::withApplication());
+  folder_.Write("first.hex", Application(0x10));
+  folder_.Write("second.hex", Application(0xA0));
+  const Child first = Start(Options(kMeter, "first.hex"), "first.txt");
+  const Child second = Start(Options(kOtherMeter, "second.hex"), "second.txt");
+  std::string firstMessages, secondMessages;
+  EXPECT_EQ(Wait(first, firstMessages), kExitCompleted) << firstMessages;
+  EXPECT_EQ(Wait(second, secondMessages), kExitCompleted) << secondMessages;
+  const auto code = [&](std::uint32_t meter) {
+    const auto flash = service_->memory(meter).flash;
+    return std::vector<std::uint8_t>(flash.begin() + 0x1000, flash.begin() + 0x1010);
+  };
+  EXPECT_EQ(code(kMeter), Bytes(16, 0x10));
+  EXPECT_EQ(code(kOtherMeter), Bytes(16, 0xA0));
+  // Nothing is left beside the program: the region files went with their runs.
+  for (const char* name : {"PROGMEM.TXT", "EEDATA.TXT", "USERID.TXT", "CONFIG.TXT"})
+    EXPECT_FALSE(fs::exists(folder_.Path() / name)) << name;
+}
+
+// $TMPDIR naming a file: the run is refused with exit status 2 and one
+// message, before anything is sent to the meter.
+TEST_F(FwloaderProcess, AnUnusableTemporaryFolderExitsTwo) {
+  FreshMeter();
+  folder_.Write("app.hex", Application());
+  const auto notAFolder = folder_.Write("not-a-folder", "x");
+  std::string messages;
+  EXPECT_EQ(Run(Options(), messages, notAFolder.string()), kExitRefused) << messages;
+  EXPECT_NE(messages.find("No private folder for the region files can be made in " + notAFolder.string()),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(service_->state(kMeter), sim::DeviceState::Firmware) << "the meter was left alone";
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(CsvExportTest, ExportReplacesTheFileWholeOrNotAtAll) {
   const auto path = folder.path() / "trend.csv";
   ASSERT_TRUE(ExportCsv(TwoTicks(), {2, "l/s", "l"}, path));
   EXPECT_EQ(Lines(platform::fakes::ReadAll(path)).size(), 3u);
-  EXPECT_FALSE(std::filesystem::exists(config::TemporaryBeside(path)));
+  EXPECT_TRUE(config::TemporaryFilesOf(path).empty());
   // A folder that is not there: refused, nothing left behind.
   EXPECT_FALSE(ExportCsv(TwoTicks(), {2, "l/s", "l"}, folder.path() / "missing" / "trend.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
