@@ -6,6 +6,7 @@ dorvane_test(cli_tests SOURCES
   confirmation_test.cpp
   log_command_test.cpp
   meter_faults_test.cpp
+  meter_owner_test.cpp
   monitor_test.cpp
   program_test.cpp
   settings_commands_test.cpp
