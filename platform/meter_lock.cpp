@@ -93,7 +93,7 @@ std::filesystem::path MeterLockFolder(std::string* error) {
 }
 
 std::filesystem::path MeterLockFile(const std::filesystem::path& folder, std::uint32_t uniqueId) {
-  return folder / ("meter-" + IdText(uniqueId) + ".lock");
+  return folder / std::string("meter-").append(IdText(uniqueId)).append(".lock");
 }
 
 MeterLock MeterLock::Take(std::uint32_t uniqueId, std::string_view program) {
@@ -189,9 +189,12 @@ std::optional<LockHolder> MeterInUse(std::uint32_t uniqueId, const std::filesyst
 
 std::string MeterOwnerEntry() {
   const std::lock_guard<std::mutex> guard(heldMutex);
-  std::string ids;
-  for (const auto& [file, id] : Held()) ids += (ids.empty() ? "" : ",") + IdText(id);
-  return ids.empty() ? std::string() : std::string(kMeterOwnerVariable) + "=" + ids;
+  std::string entry;
+  for (const auto& [file, id] : Held()) {
+    entry.append(entry.empty() ? "=" : ",");
+    entry.append(IdText(id));
+  }
+  return entry.empty() ? entry : std::string(kMeterOwnerVariable).append(entry);
 }
 
 bool OwnedByCaller(std::uint32_t uniqueId) {
@@ -202,8 +205,12 @@ bool OwnedByCaller(std::uint32_t uniqueId) {
 bool OwnedByCaller(std::uint32_t uniqueId, const std::filesystem::path& folder) {
   const char* named = std::getenv(kMeterOwnerVariable);
   if (!named) return false;
-  const std::string list = "," + std::string(named) + ",";
-  if (list.find("," + IdText(uniqueId) + ",") == std::string::npos) return false;
+  // A list of ids separated by ",": the id must be one of them, whole.
+  std::string list(",");
+  list.append(named).append(",");
+  std::string wanted(",");
+  wanted.append(IdText(uniqueId)).append(",");
+  if (list.find(wanted) == std::string::npos) return false;
   // Not MeterInUse: a lock of this process's own is no caller's.
   const auto holder = HolderOf(MeterLockFile(folder, uniqueId));
   if (!holder) return false;
