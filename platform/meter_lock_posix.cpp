@@ -38,8 +38,9 @@ bool Private(const std::filesystem::path& folder, std::string& error) {
 }
 
 std::filesystem::path Made(const std::filesystem::path& folder, std::string& error) {
-  std::error_code ignored;  // a parent that cannot be made fails the mkdir below
-  std::filesystem::create_directories(folder.parent_path(), ignored);
+  // A runtime folder named but missing is made as the user's alone; one that
+  // cannot be made fails the mkdir below.
+  ::mkdir(folder.parent_path().c_str(), 0700);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     error = Why("cannot make the lock folder " + folder.string(), errno);
     return {};

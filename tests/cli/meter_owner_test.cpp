@@ -24,10 +24,12 @@ class MeterOwner : public CliFixture {
   std::string file() const { return (folder() / "settings.json").string(); }
   std::vector<std::string> Frames() const { return transfers(kMeter164, 'W'); }
 
-  // Waits until the process holds the meter's lock (it scans first).
-  static bool HeldBy(long pid) {
-    for (int i = 0; i < 200; ++i) {
-      if (const auto holder = platform::MeterInUse(kMeter164); holder && holder->processId == pid) return true;
+  // Waits until the monitor holds the meter's lock and has printed its
+  // first sample: its own scan (version requests) is over then.
+  static bool HeldBy(const CliProcess& monitor) {
+    for (int i = 0; i < 400; ++i) {
+      const auto holder = platform::MeterInUse(kMeter164);
+      if (holder && holder->processId == monitor.pid() && !monitor.out().empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -73,7 +75,7 @@ TEST_F(MeterOwner, AMeterHeldByAnotherProgramIsLeftAloneWithExit5) {
 
 TEST_F(MeterOwner, ListShowsAMeterInUseWithoutAskingIt) {
   CliProcess monitor(folder(), {"monitor", "--id", "0x1A2B", "--interval", "0.2"});
-  ASSERT_TRUE(HeldBy(monitor.pid())) << monitor.err();
+  ASSERT_TRUE(HeldBy(monitor)) << monitor.err();
   const auto framesBefore = Frames().size();
   const auto text = Run({"list"});
   EXPECT_EQ(text.status, 0);
@@ -98,7 +100,7 @@ TEST_F(MeterOwner, TwoCommandLinesAtOnceAndAHolderKilledWithSignal9) {
   // The first dorvane-cli monitors the meter until it is killed.
   CliProcess monitor(folder(), {"monitor", "--id", "0x1A2B", "--interval", "0.2"});
   ASSERT_GT(monitor.pid(), 0);
-  ASSERT_TRUE(HeldBy(monitor.pid())) << monitor.err();
+  ASSERT_TRUE(HeldBy(monitor)) << monitor.err();
   const auto eeprom = service().memory(kMeter164).eeprom;
   const auto framesBefore = Frames().size();
 
