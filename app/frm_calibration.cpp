@@ -180,6 +180,15 @@ bool frmCalibration::Refused() {
 
 void frmCalibration::Command1_Click() {
   if (Refused()) return;
+  // The write sends the images of the last read. They must hold this meter's
+  // block: after a failed read of another meter they still hold the previous
+  // meter's, and writing them would give this meter its settings (and the
+  // backup would be of the wrong block).
+  if (!main_.BlocLuDuMeter()) {
+    failed_ = true;
+    Finish();
+    return;
+  }
   if (DisplayWarning) {
     const std::string question = session_.LookupMessage(config::keys::kConfirmCalibration) + "\r\n\r\n" +
                                  session_.LookupMessage(config::keys::kCalibrationDuration);
@@ -197,14 +206,12 @@ void frmCalibration::Command1_Click() {
 }
 
 void frmCalibration::WriteCalibration() {
-  // The write sends the images of the last read; after a time-out they hold
-  // no block of this meter, and sending them would overwrite its settings.
-  if (session_.state.TimeOut) {
-    session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
+  Session::BusyScope busy(session_);
+  // A reading tick during the question may have failed since.
+  if (!main_.BlocLuDuMeter()) {
     failed_ = true;
     return;
   }
-  Session::BusyScope busy(session_);
   user_.LocalCoef->setText("1");
   user_.ZeroAdjustOffset->setText("0");
   auto& block = session_.params();

@@ -6,10 +6,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/meter_recovery.h"
 #include "app/session.h"
 #include "meter/device_scan.h"
+#include "platform/meter_lock.h"
 
 namespace app {
 namespace {
@@ -81,6 +83,10 @@ void frmConnect::BuildList() {
     auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
     item->setData(kUniqueIdRole, line.uniqueId);
   }
+  for (const auto& line : list.inUse) {
+    auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
+    item->setData(kUniqueIdRole, line.uniqueId);
+  }
   for (const auto& line : list.bootloaders) {
     auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
     item->setData(kUniqueIdRole, line.uniqueId);
@@ -93,12 +99,21 @@ void frmConnect::Listeeline_Click() {
   if (loading_) return;
   QListWidgetItem* item = Listeeline->currentItem();
   if (item == nullptr) return;
+  // A meter that another program talks to is not touched: the lock says who
+  // has it, and the list stays open for another choice.
+  const std::int32_t id = item->data(kUniqueIdRole).toInt();
   if (item->data(kBootloaderRole).toBool()) {
     // A meter in its boot loader can only be programmed; once it runs again
-    // it is the picked meter.
-    if (RecoverMeter(session_, item->data(kUniqueIdRole).toInt())) accept();
+    // it is the picked meter, and its lock the screens'. Until then the
+    // screens keep their meter, and its lock.
+    std::optional<platform::MeterLock> lock;
+    if (!session_.HoldsMeter(id) && !(lock = session_.LockMeter(id))) return;
+    if (!RecoverMeter(session_, id)) return;
+    if (lock) session_.KeepMeterLock(std::move(*lock));
+    accept();
     return;
   }
+  if (!session_.OwnMeter(id)) return;
   session_.state.UsbId = item->data(kUniqueIdRole).toInt();
   session_.state.connected = true;
   session_.state.TimeOut = false;

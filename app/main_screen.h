@@ -71,6 +71,9 @@ class MainScreen : public QMainWindow {
   // EcritureParams without the sending, for a writer that adds settings of
   // its own to the write image and sends the block once.
   bool RemplitEcritureParams();
+  // The write image may go to the meter: it holds this meter's block from a
+  // read that did not time out, fail or stop short. Says why not, once.
+  bool BlocLuDuMeter();
   // EcritureParamsCalibration as a change the writer may refuse: a refused
   // field (already said) is a Busy result, which is neither logged nor said
   // again; otherwise the write's result and the block read back.
@@ -213,9 +216,6 @@ class MainScreen : public QMainWindow {
   // Pieces of EcritureParams.
   void RemplitReglages();
   void RemplitVanne();
-  // The write image may go to the meter: it holds this meter's block from a
-  // read that did not time out.
-  bool BlocLuDuMeter();
   void FillValveLists();
   void FillSizeLists();
   void ReportEmptySizeLists();

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
+
+#include "platform/meter_lock.h"
 
 namespace app {
 
@@ -23,6 +26,15 @@ platform::ProcessExit QtProcessRunner::runAndWait(const std::string& program, co
 #else
   process.setArguments(list);
 #endif
+  // The meter this program holds is the one the started programmer works
+  // on: it runs under this program's lock instead of finding the meter in use.
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QString::fromLatin1(platform::kMeterOwnerVariable));
+  if (const auto owner = platform::MeterOwnerEntry(); !owner.empty()) {
+    const auto equals = owner.find('=');
+    environment.insert(QString::fromStdString(owner.substr(0, equals)), QString::fromStdString(owner.substr(equals + 1)));
+  }
+  process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start();
   if (!process.waitForStarted(-1)) return {};

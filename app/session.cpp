@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 
@@ -13,6 +14,16 @@
 #include "meter/version.h"
 
 namespace app {
+
+namespace {
+
+std::string IdText(std::uint32_t id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(id));
+  return text;
+}
+
+}  // namespace
 
 Session::Session(const Environment& environment)
     : prompter_(environment.prompter),
@@ -38,6 +49,36 @@ Session::~Session() = default;
 meter::ChangeRecords Session::records() const {
   return {meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()), meter::program::kDorvane,
           lookup_};
+}
+
+bool Session::HoldsMeter(std::int32_t uniqueId) const {
+  return owner_.held() && owner_.uniqueId() == static_cast<std::uint32_t>(uniqueId);
+}
+
+std::optional<platform::MeterLock> Session::LockMeter(std::int32_t uniqueId) {
+  const auto id = static_cast<std::uint32_t>(uniqueId);
+  auto lock = platform::MeterLock::Take(id, meter::program::kDorvane);
+  if (lock.state() == platform::MeterLock::State::InUse) {
+    Say("The meter " + IdText(id) + " is in use by " + platform::Describe(lock.holder()) +
+            ": nothing was sent to it.\r\n\r\nLet that program finish or disconnect from the meter, then choose "
+            "the meter again.",
+        kAppTitle, platform::Icon::Warning);
+    return std::nullopt;
+  }
+  // A lock folder that cannot be used must not keep the technician from the
+  // meter: the screens connect without the lock.
+  if (lock.state() == platform::MeterLock::State::Failed)
+    std::cerr << "dorvane: warning: " << lock.error() << "; another program could talk to the meter " << IdText(id)
+              << " at the same time" << std::endl;
+  return lock;
+}
+
+bool Session::OwnMeter(std::int32_t uniqueId) {
+  if (HoldsMeter(uniqueId)) return true;
+  auto lock = LockMeter(uniqueId);
+  if (!lock) return false;
+  KeepMeterLock(std::move(*lock));
+  return true;
 }
 
 std::string Session::LookupMessage(const std::string& key) const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/config_file.h"
@@ -19,6 +20,7 @@
 #include "meter/recorded_change.h"
 #include "meter/session_state.h"
 #include "platform/clock.h"
+#include "platform/meter_lock.h"
 #include "platform/process_runner.h"
 #include "platform/prompter.h"
 #include "trend/sample_store.h"
@@ -101,6 +103,19 @@ class Session {
     if (trendRecorded) trendRecorded();
   }
 
+  // The screens connect to meter `uniqueId`: takes its lock, for as long as
+  // they stay connected to it (until another meter is chosen or the program
+  // ends), and lets the previous meter's go. When another program holds it,
+  // says who, keeps the previous meter and gives false: nothing may be sent
+  // to that meter.
+  bool OwnMeter(std::int32_t uniqueId);
+  // The parts of OwnMeter, for a meter that is worked on before the screens
+  // connect to it (programmed from its boot loader): the lock taken, or
+  // nothing after saying who holds it; then the lock kept as the screens'.
+  bool HoldsMeter(std::int32_t uniqueId) const;
+  std::optional<platform::MeterLock> LockMeter(std::int32_t uniqueId);
+  void KeepMeterLock(platform::MeterLock lock) { owner_ = std::move(lock); }
+
   // Shows the words of a failed operation, once, with a warning icon and the
   // application title; says nothing for a success or for an operation that
   // found the link busy. Gives whether the operation succeeded.
@@ -156,6 +171,7 @@ class Session {
   meter::ParameterBlock params_;
   std::unique_ptr<meter::MeterOperations> operations_;
   std::unique_ptr<ExchangeProgress> progress_;
+  platform::MeterLock owner_;
 };
 
 // The program's caption and the application title of its message boxes.

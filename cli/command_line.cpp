@@ -16,7 +16,8 @@ left out when exactly one Dorvane meter answers.
 Exit status: 0 done (diff: no difference); 1 the operation failed; 2 bad usage,
 a file that cannot be read, or a change not confirmed; 3 no such meter, or
 several and no --id; 4 diff found differences, or restore --dry-run would
-change something.
+change something; 5 the meter is in use by another program (dorvane connected
+to it, another dorvane-cli, fwloader): the error names it, and nothing was sent.
 
 Commands that change a meter ask for confirmation on a terminal; without a
 terminal they need --yes. Results go to standard output, errors to standard

@@ -9,18 +9,22 @@ namespace cli {
 
 namespace {
 
-// A device in its bootloader cannot tell its type or firmware: null there.
-// It is programmed as a Dorvane, the only product this program programs.
+// A device in its bootloader cannot tell its type or firmware, and a meter
+// that another program holds is not asked: null there. Both are Dorvanes, the
+// only product this program programs or locks.
 nlohmann::ordered_json DeviceJson(const meter::DeviceLine& line) {
   using json = nlohmann::ordered_json;
-  const bool firmware = !line.inBootloader;
+  const bool asked = !line.inBootloader && !line.inUseBy;
+  json holder;
+  if (line.inUseBy) holder = {{"program", line.inUseBy->program}, {"process_id", line.inUseBy->processId}};
   return {
       {"id", static_cast<std::uint32_t>(line.uniqueId)},
-      {"product", firmware ? meter::ProductTypeName(line.productType) : "Dorvane"},
-      {"type", firmware ? json(line.productType) : json()},
-      {"firmware", firmware ? json(line.firmware) : json()},
-      {"mode", firmware ? "firmware" : "bootloader"},
+      {"product", asked ? meter::ProductTypeName(line.productType) : "Dorvane"},
+      {"type", asked ? json(line.productType) : json()},
+      {"firmware", asked ? json(line.firmware) : json()},
+      {"mode", line.inBootloader ? "bootloader" : "firmware"},
       {"line", line.text},
+      {"in_use_by", holder},
   };
 }
 
@@ -31,13 +35,13 @@ Outcome RunList(const Request& request, Context& context) {
   auto& out = context.console().out;
   if (request.json) {
     nlohmann::ordered_json devices = nlohmann::ordered_json::array();
-    for (const auto* lines : {&list.lines, &list.bootloaders})
+    for (const auto* lines : {&list.lines, &list.inUse, &list.bootloaders})
       for (const auto& line : *lines) devices.push_back(DeviceJson(line));
     out << devices.dump(2) << '\n';
   } else {
-    for (const auto* lines : {&list.lines, &list.bootloaders})
+    for (const auto* lines : {&list.lines, &list.inUse, &list.bootloaders})
       for (const auto& line : *lines) out << IdText(static_cast<std::uint32_t>(line.uniqueId)) << "  " << line.text << '\n';
-    if (list.lines.empty() && list.bootloaders.empty()) context.console().err << kProgram << ": no device answers\n";
+    if (list.lines.empty() && list.inUse.empty() && list.bootloaders.empty()) context.console().err << kProgram << ": no device answers\n";
   }
   return Done();
 }

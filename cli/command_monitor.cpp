@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/live_values.h"
 #include "cli/number_text.h"
+#include "cli/operation_outcome.h"
 #include "meter/operations_log.h"
 
 namespace cli {
@@ -90,8 +91,10 @@ Outcome RunMonitor(const Request& request, Context& context) {
     if (taken > 0) WaitUntil(environment, start + taken * interval);
     if (environment.interrupted()) break;
     const std::string time = meter::UtcTimestamp(environment.clock.wallTime());
-    const auto values = ReadLiveValues(link.dorvane(), link.block(), context.config);
-    if (outcome = link.CheckAnswered("reading its live values"); !outcome.ok()) break;
+    LiveValues values;
+    const auto read = ReadLiveValues(link.operations(), link.block(), context.config, values);
+    if (outcome = FromOperation(read, link.lookup(), link.selectedId(), "reading its live values"); !outcome.ok())
+      break;
     if (!csv.toStandardOutput()) context.console().out << TextLine(time, values) << std::endl;
     if (csv.wanted() && ((taken == 0 && !csv.Write(CsvHeader(values))) || !csv.Write(CsvLine(time, values)))) {
       outcome = Fail(Result::OutputFailed, "cannot write to the CSV file " + csv.path() +

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/live_values.h"
 #include "cli/number_text.h"
+#include "cli/operation_outcome.h"
 #include "cli/settings_output.h"
 #include "cli/unique_id.h"
 #include "meter/firmware_version.h"
@@ -78,8 +79,9 @@ Outcome RunRead(const Request& request, Context& context) {
   if (auto outcome = link.ReadBlock(); !outcome.ok()) return outcome;
   auto& block = link.block();
   ReadReport report{link.selected(), meter::VersionTexte(block), block.LitLongParams(meter::pm::kSerialNumber), {}};
-  report.live = ReadLiveValues(link.dorvane(), block, context.config);
-  if (auto outcome = link.CheckAnswered("reading its live values"); !outcome.ok()) return outcome;
+  const auto live = ReadLiveValues(link.operations(), block, context.config, report.live);
+  if (auto outcome = FromOperation(live, link.lookup(), link.selectedId(), "reading its live values"); !outcome.ok())
+    return outcome;
   if (request.json)
     PrintJson(report, block, context.console().out);
   else

@@ -34,12 +34,10 @@ constexpr int kComeBackSeconds = 10;
 
 Outcome FindInBootloader(Context& context, std::uint32_t id) {
   auto& link = context.meter;
+  if (auto outcome = link.Own(id); !outcome.ok()) return outcome;
   const auto list = link.Scan();
-  for (const auto& line : list.bootloaders) {
-    if (static_cast<std::uint32_t>(line.uniqueId) != id) continue;
-    link.ChooseInBootloader(line);
-    return Done();
-  }
+  for (const auto& line : list.bootloaders)
+    if (static_cast<std::uint32_t>(line.uniqueId) == id) return link.ChooseInBootloader(line);
   for (const auto& line : list.lines)
     if (static_cast<std::uint32_t>(line.uniqueId) == id)
       return Fail(Result::NoSuchMeter,

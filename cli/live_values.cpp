@@ -29,13 +29,18 @@ double TimeCoefficient(const config::ConfigFile& config, int unit) {
 
 }  // namespace
 
-LiveValues ReadLiveValues(meter::Dorvane& meter, meter::ParameterBlock& block, const config::ConfigFile& config) {
-  LiveValues values;
-  block.LitVariables(meter);
+meter::OperationResult ReadLiveValues(meter::MeterOperations& operations, meter::ParameterBlock& block,
+                                      const config::ConfigFile& config, LiveValues& values) {
+  values = {};
+  if (auto result = operations.ReadVariables(); !result.ok()) return result;
+  int points = 0;
+  if (auto result = operations.ReadOutputPoints(points); !result.ok()) return result;
+  double totaliser = 0;
+  if (auto result = operations.ReadVolume(totaliser); !result.ok()) return result;
+
   values.frequencyHz = block.LitFloatVars(meter::live::kFrequencyAverage);
   values.standardDeviation = block.LitFloatVars(meter::live::kStandardDeviation);
 
-  const int points = meter::LitPointsSortie(meter);
   values.outputMa = meter::OutputCurrent(points).value_or(0);
   // A negative flow shows as 0, as on the user screen.
   values.flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
@@ -45,7 +50,6 @@ LiveValues ReadLiveValues(meter::Dorvane& meter, meter::ParameterBlock& block, c
   const int customerUnit = block.LitOctetParams(meter::pm::kCustomerUnit);
   values.flowUnit = ListWord(config, config::lists::kUnitesSortie, meterUnit);
 
-  const double totaliser = meter.LectureVolume();
   if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
                                                      block.LitFloatParams(meter::pm::kCalibrationMax), totaliser,
                                                      TimeCoefficient(config, meterUnit))) {
@@ -53,7 +57,7 @@ LiveValues ReadLiveValues(meter::Dorvane& meter, meter::ParameterBlock& block, c
     values.volume = meter::ConvertirVolume(Rounded(*volume, 2), meterUnit, customerUnit);
     values.volumeUnit = ListWord(config, config::lists::kVolumeSortie, customerUnit);
   }
-  return values;
+  return {};
 }
 
 nlohmann::ordered_json ToJson(const LiveValues& values) {

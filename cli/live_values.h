@@ -8,7 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "config/config_file.h"
-#include "meter/dorvane.h"
+#include "meter/meter_operations.h"
+#include "meter/operation_result.h"
 #include "meter/parameter_block.h"
 
 namespace cli {
@@ -23,10 +24,13 @@ struct LiveValues {
   std::string volumeUnit;
 };
 
-// Reads the live variables, the output value and the totaliser; the flows,
-// the calibration range and the unit codes come from the block last read.
-// The caller checks the session's TimeOut afterwards.
-LiveValues ReadLiveValues(meter::Dorvane& meter, meter::ParameterBlock& block, const config::ConfigFile& config);
+// Reads the live variables, the output value and the totaliser through the
+// checked operations; the flows, the calibration range and the unit codes
+// come from the block last read. A request without a proper reply (none,
+// short, garbled, for another request) ends the reading there: the result
+// says which, and `values` is not to be shown.
+meter::OperationResult ReadLiveValues(meter::MeterOperations& operations, meter::ParameterBlock& block,
+                                      const config::ConfigFile& config, LiveValues& values);
 
 // {"frequency_hz", "standard_deviation", "output_ma", "flow", "flow_unit",
 // "volume", "volume_unit"}: numbers rounded to two decimals as the screens

@@ -18,6 +18,7 @@
 #include "meter/parameter_block.h"
 #include "meter/session_state.h"
 #include "meter/version.h"
+#include "platform/meter_lock.h"
 #include "platform/prompter.h"
 
 namespace cli {
@@ -43,11 +44,17 @@ class MeterLink {
   meter::DeviceList Scan();
 
   // Chooses the meter: `id` when it answers and is a Dorvane, else the one
-  // Dorvane that answers. NoSuchMeter or SeveralMeters otherwise.
+  // Dorvane that answers, and takes its lock for the rest of the run.
+  // NoSuchMeter or SeveralMeters otherwise; InUse, before anything is sent
+  // to it, when another program holds the meter.
   Outcome Select(std::optional<std::uint32_t> id);
+  // Takes meter `id`'s lock for the rest of the run, before anything is sent
+  // to it; InUse, naming the holder, when another program has it.
+  Outcome Own(std::uint32_t id);
   // Chooses a meter left in its boot loader, to be programmed: nothing is
-  // connected, only its id kept for the programmer and the records.
-  void ChooseInBootloader(const meter::DeviceLine& line);
+  // connected, only its id kept for the programmer and the records. InUse
+  // when another program holds it (fwloader started by hand).
+  Outcome ChooseInBootloader(const meter::DeviceLine& line);
   // The chosen meter's line in the device list.
   const meter::DeviceLine& selected() const { return selected_; }
   std::uint32_t selectedId() const { return static_cast<std::uint32_t>(selected_.uniqueId); }
@@ -55,9 +62,6 @@ class MeterLink {
   // The block, read through the operation layer; MeterStopped when a reply
   // was lost.
   Outcome ReadBlock();
-  // MeterStopped, naming the meter and what was being done, with the
-  // program's own "Missing Dorvane" text, when a reply was lost.
-  Outcome CheckAnswered(const std::string& doing);
 
   meter::Dorvane& dorvane() { return dorvane_; }
   meter::ParameterBlock& block() { return block_; }
@@ -75,6 +79,9 @@ class MeterLink {
   meter::ParameterBlock block_;
   meter::MeterOperations operations_{dorvane_, block_};
   meter::DeviceLine selected_;
+  // The chosen meter's lock, held until the run ends; a fwloader started
+  // meanwhile runs under it.
+  platform::MeterLock lock_;
 };
 
 }  // namespace cli

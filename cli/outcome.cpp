@@ -16,6 +16,7 @@ int ExitStatus(Result result) {
     case Result::NoSuchMeter:
     case Result::SeveralMeters: return 3;
     case Result::Differences: return 4;
+    case Result::InUse: return 5;
   }
   return 1;
 }

@@ -2,7 +2,8 @@
 // How a command ended, and the one place that turns it into the exit status:
 // 0 done (diff: no difference); 1 the operation failed; 2 bad usage, a file
 // that cannot be read, or a change not confirmed; 3 no such meter, or several
-// and no --id; 4 differences found (diff, restore --dry-run).
+// and no --id; 4 differences found (diff, restore --dry-run); 5 the meter is in
+// use by another program (nothing was sent to it).
 #include <string>
 
 namespace cli {
@@ -20,6 +21,7 @@ enum class Result {
   NotConfirmed,     // a change to a meter that nobody confirmed
   NoSuchMeter,
   SeveralMeters,
+  InUse,            // another program holds the meter's lock: nothing was sent
 };
 
 struct Outcome {

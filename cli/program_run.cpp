@@ -5,10 +5,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "platform/meter_lock.h"
 
 extern char** environ;
 
 namespace cli {
+
+namespace {
+
+// This program's environment, with DORVANE_METER_OWNER naming the meters
+// whose locks it holds, so that the started programmer works under them
+// instead of finding its meter in use.
+std::vector<std::string> ChildEnvironment() {
+  const std::string prefix = std::string(platform::kMeterOwnerVariable) + "=";
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) entries.emplace_back(*entry);
+  if (auto owner = platform::MeterOwnerEntry(); !owner.empty()) entries.push_back(std::move(owner));
+  return entries;
+}
+
+}  // namespace
 
 platform::ProcessExit RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> words{program};
@@ -19,8 +38,12 @@ platform::ProcessExit RunProgram(const std::string& program, const std::vector<s
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  auto variables = ChildEnvironment();
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   platform::ProcessExit exit;
   if (spawned != 0) return exit;

@@ -15,8 +15,9 @@ function(dorvane_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${DORVANE_OUT}
     DISCOVERY_TIMEOUT 60
-    # No test writes to the real home: a test that does not set the user's
-    # folders itself gets these.
+    # No test writes to the real home, nor takes a meter's lock where the
+    # user's own programs look: a test that does not set the user's folders
+    # itself gets these.
     PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/share;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-home/state")
+      "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/share;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-home/state;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/runtime")
 endfunction()

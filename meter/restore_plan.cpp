@@ -44,6 +44,29 @@ BlockImage FileBlockForMeter(const BlockImage& meter, const BlockImage& file, De
   return file;
 }
 
+// A meter that holds 0 in both request bytes carries out the factory values
+// at its next reset: a factory-values request whose reset never came. The
+// restore's own reset would then replace every restored setting, so the plan
+// clears the request: with the file's bytes when they hold no request, or
+// else with the value of an erased cell.
+constexpr std::uint8_t kNoRequest = 0xFF;
+
+bool FactoryValuesRequested(const BlockImage& image) {
+  return image[pm::kFactoryRequestA] == 0 && image[pm::kFactoryRequestB] == 0;
+}
+
+void ClearPendingFactoryRequest(const BlockImage& meter, const BlockImage& file, RestorePlan& plan) {
+  if (!FactoryValuesRequested(meter)) return;
+  auto& image = plan.block.ParamsAEcrire;
+  for (const int i : {pm::kFactoryRequestA, pm::kFactoryRequestB}) {
+    const auto at = static_cast<std::size_t>(i);
+    image[at] = FactoryValuesRequested(file) ? kNoRequest : file[at];
+  }
+  plan.notes.push_back(
+      "The meter held a factory-values request that its reset had not carried out yet (bytes 63 and 64 both 0): "
+      "it is cleared, so that the reset after the restore keeps the restored settings.");
+}
+
 void KeepOrTakeSerialNumber(const BlockImage& meter, const RestoreOptions& options, RestorePlan& plan) {
   auto& image = plan.block.ParamsAEcrire;
   const auto meterSerial = BlockOf(meter).LitLongParams(pm::kSerialNumber);
@@ -75,6 +98,7 @@ RestorePlan PlanRestore(const BlockImage& meter, const BlockImage& file, const R
   for (const auto range : kReadRanges)
     for (int i = range.first; i <= range.last; ++i) image[static_cast<std::size_t>(i)] = source[static_cast<std::size_t>(i)];
   for (const int i : kMetersOwn) image[static_cast<std::size_t>(i)] = meter[static_cast<std::size_t>(i)];
+  ClearPendingFactoryRequest(meter, file, plan);
   KeepOrTakeSerialNumber(meter, options, plan);
   plan.changes = CompareBlocks(meter, image);
   return plan;

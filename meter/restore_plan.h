@@ -3,6 +3,8 @@
 // is sent: the file's block, with what belongs to the meter kept as the meter
 // has it, and the defaults that the meter's firmware needs when the file comes
 // from an older firmware. The write itself goes through the operation layer.
+// A plan never asks the meter for its factory values, and never leaves such a
+// request pending: the reset that follows the write would carry it out.
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +37,8 @@ struct RestorePlan {
 // The plan for writing `file` (a block from a settings file) to a meter whose
 // block reads `meter`. The firmware's version bytes and the factory-values
 // request bytes always stay the meter's: writing another firmware's version
-// or a stale request byte could never be a setting. `screen` answers
+// or a stale request byte could never be a setting; a request that the meter
+// holds (both bytes 0) is cleared instead, and a note says so. `screen` answers
 // SetDefaultValue for a file from firmware up to 1.52 (valve tables) and
 // below 1.5 (calibration range).
 RestorePlan PlanRestore(const BlockImage& meter, const BlockImage& file, const RestoreOptions& options,

@@ -13,6 +13,7 @@ add_library(programmer_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/sequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/picboot_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/stream_prompter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/meter_owner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/batch.cpp)
 target_include_directories(programmer_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(programmer_core PUBLIC platform PRIVATE dorvane_warnings)

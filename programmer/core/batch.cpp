@@ -1,5 +1,6 @@
 #include "programmer/core/batch.h"
 
+#include "programmer/core/meter_owner.h"
 #include "programmer/core/sequence.h"
 #include "programmer/core/startup.h"
 #include "programmer/core/stream_prompter.h"
@@ -11,6 +12,11 @@ int RunBatch(const std::string& commandLine, const std::filesystem::path& folder
   StreamPrompter prompter(messages);
   auto settings = Startup(commandLine, folder, prompter);
   if (!settings) return kExitRefused;
+  platform::MeterLock lock;  // held until the run ends
+  if (const auto refusal = OwnMeter(*settings, lock)) {
+    messages << *refusal << '\n';
+    return kExitFailed;
+  }
   StreamView view(messages);
   return ExitStatusFor(RunSequence({*settings, boot, prompter, clock, view}, messages));
 }

@@ -9,6 +9,7 @@
 #include "platform/program_folder.h"
 #include "programmer/core/batch.h"
 #include "programmer/core/command_line.h"
+#include "programmer/core/meter_owner.h"
 #include "programmer/core/picboot_library.h"
 #include "programmer/core/program_command_line.h"
 #include "programmer/core/startup.h"
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
   programmer::QtPrompter prompter;
   auto settings = programmer::Startup(commandLine, folder, prompter);
   if (!settings) return programmer::kExitRefused;
+  platform::MeterLock lock;  // held until the window closes
+  if (const auto refusal = programmer::OwnMeter(*settings, lock)) {
+    prompter.show({*refusal, programmer::kProgrammerTitle, platform::Icon::Critical, platform::Buttons::Ok});
+    return programmer::kExitFailed;
+  }
   programmer::frmMain window(*settings, boot, prompter, clock, std::cerr);
   prompter.setParent(&window);
   window.show();

@@ -20,6 +20,7 @@
 #include "config/message_keys.h"
 #include "meter/gestion_date.h"
 #include "sim/dorvane_block.h"
+#include "sim/fault.h"
 #include "tests/app/user_screen_fixture.h"
 
 namespace {
@@ -141,6 +142,48 @@ TEST(CalibrationDialog, AfterATimeOutWritesNothing) {
   EXPECT_EQ(t.Eeprom(), before);
   EXPECT_FALSE(t.WasShown(config::keys::kCalibrationDone));
   EXPECT_TRUE(dialog.Sortir->isEnabled());
+}
+
+// The files under `folder`, at any depth; 0 when it does not exist.
+int FilesUnder(const std::filesystem::path& folder) {
+  if (!std::filesystem::exists(folder)) return 0;
+  int count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) count += entry.is_regular_file() ? 1 : 0;
+  return count;
+}
+
+// The user picks another meter whose read fails with a garbled or short
+// reply, which sets no time-out: the images still hold the first meter's
+// block, and the dialog must not write it onto the other meter.
+TEST(CalibrationDialog, AfterAFailedReadOfAnotherMeterSendsNothingAndSaysSoOnce) {
+  constexpr std::uint32_t kOther = 0x3C4D;
+  for (const auto fault : {sim::FaultKind::Garbled, sim::FaultKind::Short}) {
+    SCOPED_TRACE(sim::faultKindName(fault));
+    UserScreenTest t;
+    t.sim.add(kOther, 13, {1, 6, 1});
+    auto& user = t.User();
+    // As the device list leaves it when the other meter is picked.
+    t.session.state.UsbId = static_cast<std::int32_t>(kOther);
+    t.session.state.TimeOut = false;
+    t.sim.service().setFault(kOther, {fault, 0, -1});
+    EXPECT_FALSE(user.LireTous());
+    t.sim.service().clearFaults(kOther);
+    ASSERT_FALSE(t.session.state.TimeOut);
+
+    const auto framesBefore = t.sim.transfers(kOther, 'W').size();
+    const auto eepromBefore = t.sim.service().memory(kOther).eeprom;
+    const auto backupsBefore = FilesUnder(t.data.backups());
+    const auto shownBefore = t.prompter.shown.size();
+    app::frmCalibration dialog(t.session, user);
+    dialog.DisplayWarning = true;
+    dialog.Command1_Click();
+    EXPECT_EQ(t.sim.transfers(kOther, 'W').size(), framesBefore);
+    EXPECT_EQ(t.sim.service().memory(kOther).eeprom, eepromBefore);
+    EXPECT_EQ(FilesUnder(t.data.backups()), backupsBefore);
+    ASSERT_EQ(t.prompter.shown.size(), shownBefore + 1);
+    EXPECT_EQ(t.prompter.shown.back().text, t.session.LookupMessage(config::keys::kReadBeforeWriting));
+    EXPECT_FALSE(t.WasShown(config::keys::kConfirmCalibration));
+  }
 }
 
 TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {

@@ -13,7 +13,9 @@
 
 #include "app/frm_connect.h"
 #include "app/startup.h"
+#include "platform/meter_lock.h"
 #include "tests/app/screen_fixture.h"
+#include "tests/cli/cli_process.h"
 
 namespace {
 
@@ -66,6 +68,66 @@ TEST_F(DeviceListWindow, ClickingALinePicksTheMeter) {
   EXPECT_FALSE(session.state.TimeOut);
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// One owner per meter: the meter picked in the list is this program's until
+// another is picked, and a dorvane-cli started meanwhile leaves it alone.
+TEST_F(DeviceListWindow, APickedMeterIsOwnedAndACommandLineRestoreOfItSendsNothing) {
+  const auto file = data.path() / "settings.json";
+  {
+    cli::testing::CliProcess save(data.path(), {"save", "--id", "0x1A2B", file.string()});
+    ASSERT_EQ(save.Wait(), 0) << save.err();
+  }
+  window.show();
+  window.Load();
+  QTest::mouseClick(window.Listeeline->viewport(), Qt::LeftButton, {},
+                    window.Listeeline->visualItemRect(window.Listeeline->item(0)).center());
+  ASSERT_TRUE(session.state.connected);
+  ASSERT_TRUE(session.HoldsMeter(kMeter));
+
+  const auto framesBefore = sim.transfers(kMeter, 'W').size();
+  const auto eeprom = sim.service().memory(kMeter).eeprom;
+  cli::testing::CliProcess restore(data.path(), {"restore", "--id", "0x1A2B", file.string(), "--yes"});
+  EXPECT_EQ(restore.Wait(), 5);
+  EXPECT_NE(restore.err().find("the meter 0x00001A2B is in use by dorvane (process " + std::to_string(getpid()) +
+                               "); nothing was sent to it"),
+            std::string::npos)
+      << restore.err();
+  EXPECT_EQ(sim.transfers(kMeter, 'W').size(), framesBefore) << "a request reached the meter";
+  EXPECT_EQ(sim.service().memory(kMeter).eeprom, eeprom);
+  EXPECT_FALSE(std::filesystem::exists(data.backups()));
+}
+
+TEST_F(DeviceListWindow, AMeterThatAnotherProgramHoldsIsShownInUseAndNotPicked) {
+  cli::testing::CliProcess monitor(data.path(), {"monitor", "--id", "0x1A2B", "--interval", "0.2"});
+  bool held = false;
+  for (int i = 0; i < 200 && !held; ++i) {
+    const auto holder = platform::MeterInUse(kMeter);
+    held = holder && holder->processId == monitor.pid();
+    if (!held) QTest::qWait(50);
+  }
+  ASSERT_TRUE(held) << monitor.err();
+  window.show();
+  window.Load();
+  const QString inUse = "Dorvane 00001A2B \u2014 in use by dorvane-cli (process " + QString::number(monitor.pid()) + ")";
+  ASSERT_EQ(Lines(), QStringList{inUse});
+  const auto shownBefore = prompter.shown.size();
+  QTest::mouseClick(window.Listeeline->viewport(), Qt::LeftButton, {},
+                    window.Listeeline->visualItemRect(window.Listeeline->item(0)).center());
+  ASSERT_EQ(prompter.shown.size(), shownBefore + 1);
+  EXPECT_NE(prompter.shown.back().text.find("in use by dorvane-cli (process " + std::to_string(monitor.pid()) + ")"),
+            std::string::npos)
+      << prompter.shown.back().text;
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(session.state.connected);
+  EXPECT_FALSE(session.HoldsMeter(kMeter));
+  // The monitor's reads go on; no write reached the meter.
+  for (const auto& frame : sim.transfers(kMeter, 'W')) EXPECT_NE(frame.rfind("FF ", 0), 0u) << frame;
+
+  // Killed with -9, the holder lets the meter go: the list shows it again.
+  monitor.Kill();
+  window.ViewAll->click();
+  EXPECT_EQ(Lines(), QStringList{"Dorvane (13) 1.61"});
 }
 
 TEST_F(DeviceListWindow, ViewAllRebuildsTheSameLines) {

@@ -53,6 +53,8 @@ class DataFolder {
   // Backups and the operations log go to the scratch folder, never the real home.
   platform::fakes::ScopedVariable dataHome_{"XDG_DATA_HOME", (folder_.path() / "home" / "share").string()};
   platform::fakes::ScopedVariable stateHome_{"XDG_STATE_HOME", (folder_.path() / "home" / "state").string()};
+  // The meters' locks of this test alone.
+  platform::fakes::ScopedVariable runtime_{"XDG_RUNTIME_DIR", (folder_.path() / "runtime").string()};
 };
 
 class ScreenTest {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/run.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/test_clock.h"
 #include "tests/meter/simulated_dorvane.h"
@@ -91,6 +92,8 @@ class CliFixture : public ::testing::Test {
   std::filesystem::path backupsFolder() const { return folder_.path() / "data/dorvane/backups"; }
   const std::filesystem::path& folder() const { return folder_.path(); }
   sim::Service& service() { return sim_.service(); }
+  // The frames written to (W) or the answers read from (R) a device.
+  std::vector<std::string> transfers(std::uint32_t id, char direction) const { return sim_.transfers(id, direction); }
   meter::LinkLibrary& link() { return sim_.link; }
 
   bool terminal = false;         // standard input and error are a terminal
@@ -106,6 +109,9 @@ class CliFixture : public ::testing::Test {
 
  private:
   platform::fakes::ScratchFolder folder_{"cli-test"};
+  // The meters' locks of this test alone: tests running at the same time use
+  // the same ids on their own simulators.
+  platform::fakes::ScopedVariable runtime_{"XDG_RUNTIME_DIR", (folder_.path() / "runtime").string()};
   meter::testing::SimulatedDorvane sim_;
 };
 

@@ -71,6 +71,33 @@ TEST_F(MeterFaults, SilentDuringTheLiveValuesFailsAndPrintsNothing) {
   EXPECT_NE(result.err.find("stopped answering while reading its live values"), std::string::npos) << result.err;
 }
 
+// A garbled or a short reply to a live-value request is no value: read and
+// monitor end with exit 1, say that the reply was not understood, and print
+// no value. The fault starts after the scan's probe and the block read, so
+// the first live-value request meets it.
+TEST_F(MeterFaults, AGarbledOrShortLiveValueReplyEndsReadAndMonitorWithExit1) {
+  constexpr int kProbeAndBlock = 1 + 187;
+  const std::vector<std::vector<std::string>> commands = {
+      {"read", "--id", "0x1A2B"},
+      {"read", "--id", "0x1A2B", "--json"},
+      {"monitor", "--id", "0x1A2B", "--count", "2", "--csv", "-"},
+  };
+  for (const auto kind : {sim::FaultKind::Garbled, sim::FaultKind::Short}) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(std::string(sim::faultKindName(kind)) + " " + command[0] + " " + command.back());
+      service().setFault(kMeter164, {kind, kProbeAndBlock});
+      const auto result = Run(command);
+      service().clearFaults(kMeter164);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_NE(result.err.find("the meter 0x00001A2B gave a reply that was not understood while reading its live "
+                                "values"),
+                std::string::npos)
+          << result.err;
+    }
+  }
+}
+
 TEST_F(MeterFaults, ASilentOrUnpluggedMeterIsNoSuchMeter) {
   service().setSilent(kMeter164, true);
   EXPECT_EQ(Run({"read", "--id", "0x1A2B"}).status, 3);

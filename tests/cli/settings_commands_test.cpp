@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "meter/operations_log.h"
+#include "meter/parameter_map.h"
 #include "meter/settings_file.h"
 #include "meter/settings_table.h"
 #include "sim/fault.h"
@@ -35,6 +36,25 @@ class SettingsCommands : public CliFixture {
 
   std::vector<meter::OperationEntry> Logged() const { return meter::OperationsLog(logFile()).Read().entries; }
 };
+
+// A factory-values request whose reset never came (bytes 63 and 64 both 0)
+// would be carried out by the restore's own reset; the restore clears it and
+// reads the meter again after the reset.
+TEST_F(SettingsCommands, ARestoreOntoAMeterWithAPendingFactoryRequestKeepsTheSettingsThroughItsReset) {
+  ChangeOnTheMeter(7);
+  auto eeprom = service().memory(kMeter164).eeprom;
+  eeprom[meter::pm::kFactoryRequestA] = eeprom[meter::pm::kFactoryRequestB] = 0;
+  service().setEeprom(kMeter164, eeprom);
+
+  const auto restore = Run({"restore", "--id", "0x1A2B", file(), "--yes"});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(OnTheMeter(), 4);
+  const auto after = service().memory(kMeter164).eeprom;
+  EXPECT_FALSE(after[meter::pm::kFactoryRequestA] == 0 && after[meter::pm::kFactoryRequestB] == 0);
+  EXPECT_EQ(Run({"diff", "--id", "0x1A2B", file()}).status, 0);
+  ASSERT_EQ(Logged().size(), 1u);
+  EXPECT_TRUE(Logged()[0].done);
+}
 
 TEST_F(SettingsCommands, DiffAndDryRunShowTheChangedSettingAndRestorePutsItBack) {
   EXPECT_EQ(Run({"diff", "--id", "0x1A2B", file()}).out, "");

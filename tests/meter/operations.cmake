@@ -1,2 +1,2 @@
-dorvane_test(meter_operations_tests SOURCES meter_operations_test.cpp LIBS meter ardv_sim_core LABELS device)
+dorvane_test(meter_operations_tests SOURCES meter_operations_test.cpp restore_write_test.cpp LIBS meter ardv_sim_core LABELS device)
 add_dependencies(meter_operations_tests ARDVINTFC)
