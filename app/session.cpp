@@ -37,7 +37,7 @@ Session::~Session() = default;
 
 meter::ChangeRecords Session::records() const {
   return {meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()), meter::program::kDorvane,
-          lookup_};
+          lookup_, valueNames()};
 }
 
 std::string Session::LookupMessage(const std::string& key) const {
