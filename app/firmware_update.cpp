@@ -116,7 +116,8 @@ class FirmwareUpdate {
   void CompareWithBackup() {
     meter::CompareOptions options;
     options.leaveOut = meter::UpdateLeaveOut(versionBefore_);
-    const auto differences = meter::CompareBlocks(block_.ParamsLus, before_, options);
+    auto differences = meter::CompareBlocks(block_.ParamsLus, before_, options);
+    meter::DescribeValues(differences, block_.ParamsLus, before_, session_.valueNames());
     if (differences.empty()) {
       session_.Say(session_.LookupMessage(config::keys::kSettingsKept), kAppTitle, platform::Icon::Information);
       return;

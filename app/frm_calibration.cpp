@@ -243,6 +243,10 @@ void frmCalibration::WriteCalibration() {
     return;
   }
   auto result = outcome.result;
+  // The meter took the write but holds other bytes: the closing read shows
+  // what it holds, not the gain 1 and zero adjust 0 put on the screen for the
+  // write. (A reply that made no sense would only make no sense again.)
+  const bool readWhenClosing = result.outcome == meter::Outcome::NotVerified;
   if (result.ok()) {
     session_.clock().pause(std::chrono::milliseconds(3000));
     result = main_.LectureParams();
@@ -255,7 +259,7 @@ void frmCalibration::WriteCalibration() {
   }
   // One message for a failure, and no reading afterwards to say it again.
   if (!session_.Report(result)) {
-    failed_ = true;
+    failed_ = !readWhenClosing;
     return;
   }
   session_.Say(session_.LookupMessage(config::keys::kCalibrationDone), kAppTitle, platform::Icon::Information);

@@ -106,9 +106,10 @@ void frmProduction::ShowModal(Session& session, QWidget* owner) {
 report::ReportContent frmProduction::Content() const {
   const MainScreen& m = *session_.mainScreen;
   report::ReportContent c;
-  // The date and time as every date of the program shows: the user's short
-  // date and the time with its seconds.
-  c.now = meter::TexteDateHeure(meter::SecondesDepuis1970(meter::Maintenant(session_.clock())));
+  // The PC's date and time in the text of every date the program shows (the
+  // user's short date and the time with its seconds), taken straight from
+  // the calendar: a meter stamp would move leap days and stop in 2038.
+  c.now = meter::TexteDateHeure(meter::Maintenant(session_.clock()));
   c.orderCaption = S(LabelNumeroCommande->text());
   c.order = S(Commande->text());
   c.comments = S(Commentaires->toPlainText());
@@ -141,6 +142,7 @@ void frmProduction::PrintReport_Click() {
   dialog.filter = "Log Files (*.LOG)|*.LOG";
   dialog.startFolder = folder.string();
   dialog.defaultName = proposed.filename().string();
+  dialog.appends = true;  // the report is added to an existing log
   const auto chosen = session_.prompter().saveFile(dialog);
   if (!chosen || chosen->empty()) return;
   const auto block = report::EncodeReport(report::BuildReportLines(Content()));

@@ -1,15 +1,14 @@
 #include "app/production_report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
-#include "config/atomic_file.h"
-#include "config/folder_lock.h"
 #include "meter/ansi_text.h"
 #include "platform/user_folders.h"
 #include "platform/writable_folder.h"
@@ -85,13 +84,16 @@ void AddTagWalk(std::vector<std::string>& lines, const ReportContent& content) {
 std::vector<TaggedLine> CollectByTag(const std::vector<ReportControl>& screen) {
   using Kind = ReportControl::Kind;
   std::vector<TaggedLine> lines;
+  // Two passes: every caption with its values first, then every check box,
+  // so that within a Tag the values come before the check boxes.
   for (const auto& x : screen) {
-    if (x.tag.empty()) continue;
-    if (x.kind == Kind::Check) lines.push_back({x.text + (x.checked ? " : True" : " : False"), x.tag});
-    if (x.kind != Kind::Caption) continue;
+    if (x.tag.empty() || x.kind != Kind::Caption) continue;
     for (const auto& y : screen) {
       if (y.kind == Kind::Value && SameTag(x.tag, y.tag)) lines.push_back({x.text + " : " + y.text, x.tag});
     }
+  }
+  for (const auto& x : screen) {
+    if (!x.tag.empty() && x.kind == Kind::Check) lines.push_back({x.text + (x.checked ? " : True" : " : False"), x.tag});
   }
   return lines;
 }
@@ -163,22 +165,19 @@ std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, b
 }
 
 std::string AppendToFile(const std::filesystem::path& target, const std::string& block) {
-  // Another program appending a report at the same time waits: each adds its
-  // block to the file as the other left it.
-  const config::FolderLock lock(target.parent_path());
   std::error_code ec;
-  std::string contents;
-  if (std::filesystem::exists(target, ec)) {
-    if (!std::filesystem::is_regular_file(target, ec)) return "it is not a file";
-    std::ifstream in(target, std::ios::binary);
-    if (!in.is_open()) return "it could not be opened";
-    std::ostringstream old;
-    old << in.rdbuf();
-    if (in.bad()) return "it could not be read";
-    contents = old.str();
-  }
-  contents += block;
-  if (!config::WriteFileAtomically(target, contents)) return "it could not be written";
+  if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec)) return "it is not a file";
+  // Opened for appending: the log keeps its place, its link, its rights and
+  // everything before the block; the folder needs no write access.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return "it could not be opened";
+  // One write, so that a report never lands in pieces between another
+  // program's lines.
+  const ssize_t written = ::write(fd, block.data(), block.size());
+  const bool complete = written == static_cast<ssize_t>(block.size());
+  const bool synced = ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!complete || !synced || !closed) return "it could not be written";
   return {};
 }
 

@@ -33,8 +33,9 @@ struct TaggedLine {
   std::string tag;
 };
 
-// The lines of one screen: every caption paired with every value of the same
-// Tag (caption + " : " + value), then every check box with a Tag.
+// The lines of one screen in two passes: first every caption paired with every
+// value of the same Tag (caption + " : " + value), then every check box with a
+// Tag.
 std::vector<TaggedLine> CollectByTag(const std::vector<ReportControl>& screen);
 
 // One valve table choice of the calibration frame.
@@ -88,9 +89,8 @@ std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, b
 std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, bool programFolderWritable,
                                    bool& moved);
 
-// Appends `block` to `target`, creating it when missing. The old contents and
-// the block go to a temporary file beside the target, which then replaces it:
-// the target is either as before or complete. Returns the empty text on
+// Appends `block` to `target`, creating it when missing: one write to the file
+// opened for appending, then flushed to the disk. Returns the empty text on
 // success, else why the report could not be written.
 std::string AppendToFile(const std::filesystem::path& target, const std::string& block);
 

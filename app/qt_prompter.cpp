@@ -94,6 +94,7 @@ std::optional<std::string> QtPrompter::saveFile(const platform::FileDialog& dial
   QFileDialog box(QApplication::activeWindow(), QString::fromStdString(dialog.caption), StartPath(dialog),
                   QString::fromStdString(QtFileFilter(dialog.filter)));
   box.setAcceptMode(QFileDialog::AcceptSave);
+  box.setOption(QFileDialog::DontConfirmOverwrite, dialog.appends);
   return Chosen(box, Run(box));
 }
 

@@ -177,18 +177,27 @@ bool SecondScreen::LireTous() {
   const auto result = Relire();
   if (result.ok()) return true;
   if (result.busy()) return false;
-  StopDynamicReading();
   session_.Report(result);
   return false;
 }
 
 meter::OperationResult SecondScreen::Relire() {
+  const auto result = RelireEcran();
+  // Every read that stands for "Read Parameters" (the update's and the
+  // calibration dialog's too) stops the dynamic reading when it fails, so
+  // that the next tick does not say the same failure again.
+  if (!result.ok() && !result.busy()) StopDynamicReading();
+  return result;
+}
+
+meter::OperationResult SecondScreen::RelireEcran() {
   Session::BusyScope busy(session_);
   auto result = AfficheParams(true);
-  if (result.ok()) result = LectureVariables();
   if (!result.ok()) return result;
-  result = LitSorties();
-  if (!result.ok()) return result;
+  result = LectureVariables();
+  if (result.ok()) result = LitSorties();
+  // These send nothing: after a good block read they run even when the live
+  // values could not be read.
   CopieCalibration();
   AfficheUnites();
   StartDate->setText(Q(session_.state.DateRazVolume));

@@ -50,7 +50,8 @@ class SecondScreen : public QMainWindow {
   // failure stops the dynamic reading and is said once.
   // false when the read failed (said once) or found the link busy.
   bool LireTous();
-  // LireTous without the message: for a caller that says more about it.
+  // LireTous without the message, for a caller that says more about it; a
+  // failure stops the dynamic reading all the same.
   meter::OperationResult Relire();
   // The flow range of the maintenance screen in the customer's unit.
   double DonneMin();
@@ -147,6 +148,9 @@ class SecondScreen : public QMainWindow {
   bool Check(QLineEdit* field);
   void RecalculeDebits();
   void StopDynamicReading();
+  // The reading of Relire: the block, then the live values; the points, the
+  // units and the start date follow any good block read.
+  meter::OperationResult RelireEcran();
   // Hands the live values of a reading tick to the trend.
   void RecordTrend();
   // The output settings of a write, worked out before anything is sent so

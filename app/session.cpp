@@ -48,7 +48,7 @@ Session::~Session() = default;
 
 meter::ChangeRecords Session::records() const {
   return {meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()), meter::program::kDorvane,
-          lookup_};
+          lookup_, valueNames()};
 }
 
 bool Session::HoldsMeter(std::int32_t uniqueId) const {

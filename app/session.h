@@ -17,6 +17,7 @@
 #include "meter/meter_operations.h"
 #include "meter/multiusb.h"
 #include "meter/parameter_block.h"
+#include "meter/readable_value.h"
 #include "meter/recorded_change.h"
 #include "meter/session_state.h"
 #include "platform/clock.h"
@@ -74,6 +75,9 @@ class Session {
   // afresh at every call.
   const config::ConfigFile& config() const { return config_; }
   const config::XMLCoefAccess& tables() const { return tables_; }
+  // The unit and valve names that make the settings readable outside the
+  // screens (comparison tables, the log).
+  meter::ValueNames valueNames() const { return meter::ValueNamesFrom(config_, &tables_); }
   const meter::MessageLookup& lookup() const { return lookup_; }
   // LookupMessage("English", key, ""), in the language chosen in config.xml.
   std::string LookupMessage(const std::string& key) const;

@@ -9,6 +9,7 @@
 
 #include "app/maintenance_defaults.h"
 #include "app/session.h"
+#include "meter/readable_value.h"
 #include "meter/restore_plan.h"
 #include "meter/restore_write.h"
 #include "meter/settings_compare.h"
@@ -30,14 +31,20 @@ std::string Hex8(std::uint32_t id) {
   return text;
 }
 
-std::string WithUnit(const std::string& value, const std::string& unit) {
-  return unit.empty() ? value : value + " " + unit;
-}
-
+// The rows of a comparison table, with the values as a technician reads them.
 std::vector<std::vector<std::string>> Rows(const std::vector<meter::Difference>& differences) {
   std::vector<std::vector<std::string>> rows;
-  for (const auto& d : differences) rows.push_back({d.name, WithUnit(d.left, d.unit), WithUnit(d.right, d.unit)});
+  for (const auto& d : differences) rows.push_back({d.name, d.leftText, d.rightText});
   return rows;
+}
+
+// Where the settings files are saved, and where the dialogs that open them
+// start: made when missing.
+std::filesystem::path SettingsFolder() {
+  const auto folder = platform::UserDataFolder() / "settings";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -81,7 +88,7 @@ bool SettingsFileMenu::ReadMeter() {
 }
 
 std::optional<meter::SettingsSnapshot> SettingsFileMenu::ChooseFile(const char* caption) {
-  const auto path = session_.prompter().openFile({caption, kSettingsFilter, platform::UserDataFolder().string(), ""});
+  const auto path = session_.prompter().openFile({caption, kSettingsFilter, SettingsFolder().string(), ""});
   if (!path) return std::nullopt;
   auto load = meter::ReadSettingsFile(*path);
   if (load.snapshot && load.snapshot->productType != meter::kDorvaneProductType) {
@@ -99,11 +106,8 @@ void SettingsFileMenu::Save() {
   const auto id = static_cast<std::uint32_t>(session_.state.UsbId);
   const auto snapshot =
       meter::MakeSnapshot(session_.params().ParamsLus, id, meter::kDorvaneProductType, session_.clock().wallTime());
-  const auto folder = platform::UserDataFolder() / "settings";
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
   const auto path = session_.prompter().saveFile(
-      {kSaveCaption, kSettingsFilter, folder.string(), "Dorvane-" + Hex8(id) + ".json"});
+      {kSaveCaption, kSettingsFilter, SettingsFolder().string(), "Dorvane-" + Hex8(id) + ".json"});
   if (!path) return;
   if (auto error = meter::WriteSettingsFile(*path, snapshot); !error.empty()) {
     session_.Say(error, kSaveCaption, platform::Icon::Warning);
@@ -115,7 +119,8 @@ void SettingsFileMenu::Save() {
 void SettingsFileMenu::Compare() {
   const auto file = ChooseFile(kCompareCaption);
   if (!file || !ReadMeter()) return;
-  const auto differences = meter::CompareBlocks(session_.params().ParamsLus, file->block);
+  auto differences = meter::CompareBlocks(session_.params().ParamsLus, file->block);
+  meter::DescribeValues(differences, session_.params().ParamsLus, file->block, session_.valueNames());
   if (differences.empty()) {
     session_.Say("The meter holds the file's settings.", kCompareCaption, platform::Icon::Information);
     return;
@@ -136,8 +141,10 @@ void SettingsFileMenu::Load() {
   }
   std::vector<std::string> text = plan.notes;
   text.insert(text.begin(), "Writing the file would change these settings of the meter:");
+  auto changes = plan.changes;
+  meter::DescribeValues(changes, plan.block.ParamsLus, plan.block.ParamsAEcrire, session_.valueNames());
   const auto answer =
-      session_.prompter().showTable({kLoadCaption, Joined(text), {"Setting", "Meter", "File"}, Rows(plan.changes),
+      session_.prompter().showTable({kLoadCaption, Joined(text), {"Setting", "Meter", "File"}, Rows(changes),
                                      "Write the file's settings to the meter?", platform::Buttons::YesNo});
   if (answer != platform::Answer::Yes) return;
   Write(*file);
@@ -184,13 +191,16 @@ void SettingsFileMenu::ShowLog() {
     session_.Say(reading.error, kLogCaption, platform::Icon::Warning);
     return;
   }
+  const auto names = session_.valueNames();
   std::vector<std::vector<std::string>> rows;
   for (const auto& entry : reading.entries) {
     std::string changes;
-    for (const auto& change : entry.changes) {
-      changes += (changes.empty() ? "" : "; ") + change.name + ": " + change.before + " \xE2\x86\x92 " + change.after;
+    for (const auto& logged : entry.changes) {
+      const auto change = meter::ReadableChange(logged, names);
+      changes += (changes.empty() ? "" : "; ") + change.name + ": " + change.beforeText + " \xE2\x86\x92 " +
+                 change.afterText;
     }
-    rows.push_back({entry.time, entry.program, entry.operation, entry.done ? "done" : "failed: " + entry.reason,
+    rows.push_back({meter::ReadableLogTime(entry.time), entry.program, entry.operation, entry.done ? "done" : "failed: " + entry.reason,
                     entry.firmwareBefore == entry.firmwareAfter ? entry.firmwareBefore
                                                                 : entry.firmwareBefore + " \xE2\x86\x92 " + entry.firmwareAfter,
                     changes, entry.backupFile});
@@ -200,7 +210,7 @@ void SettingsFileMenu::ShowLog() {
     text += " " + std::to_string(reading.damagedLines.size()) + " damaged line(s) of the log were skipped.";
   }
   session_.prompter().showTable({kLogCaption, text,
-                                 {"Time (UTC)", "Program", "Operation", "Result", "Firmware", "Settings changed",
+                                 {"Time", "Program", "Operation", "Result", "Firmware", "Settings changed",
                                   "Backup"},
                                  rows, "", platform::Buttons::Ok});
 }

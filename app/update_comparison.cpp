@@ -11,14 +11,6 @@
 #include "config/message_keys.h"
 
 namespace app {
-namespace {
-
-std::string WithUnit(const std::string& value, const std::string& unit) {
-  return unit.empty() ? value : value + " " + unit;
-}
-
-}  // namespace
-
 UpdateComparison::UpdateComparison(Session& session, const std::vector<meter::Difference>& differences,
                                    QWidget* parent)
     : QDialog(parent) {
@@ -33,7 +25,7 @@ UpdateComparison::UpdateComparison(Session& session, const std::vector<meter::Di
   Differences->verticalHeader()->hide();
   for (int row = 0; row < static_cast<int>(differences.size()); ++row) {
     const auto& d = differences[static_cast<std::size_t>(row)];
-    const std::string cells[] = {d.name, WithUnit(d.left, d.unit), WithUnit(d.right, d.unit)};
+    const std::string cells[] = {d.name, d.leftText, d.rightText};
     for (int column = 0; column < 3; ++column)
       Differences->setItem(row, column, new QTableWidgetItem(QString::fromStdString(cells[column])));
   }
@@ -65,7 +57,7 @@ bool UpdateComparison::AskRestore() {
 std::string DifferenceLines(const std::vector<meter::Difference>& differences) {
   std::string lines;
   for (const auto& d : differences)
-    lines += "\r\n" + d.name + ": " + WithUnit(d.left, d.unit) + " -> " + WithUnit(d.right, d.unit);
+    lines += "\r\n" + d.name + ": " + d.leftText + " -> " + d.rightText;
   return lines;
 }
 

@@ -29,7 +29,8 @@ class UpdateComparison : public QDialog {
   QPushButton* Sortir;
 };
 
-// The lines "name: meter value -> backup value", one per difference, with units.
+// The lines "name: meter value -> backup value", one per difference, as
+// readable texts.
 std::string DifferenceLines(const std::vector<meter::Difference>& differences);
 
 }  // namespace app

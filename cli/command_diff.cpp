@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/settings_input.h"
 #include "cli/settings_output.h"
+#include "meter/readable_value.h"
 #include "meter/settings_compare.h"
 
 namespace cli {
@@ -14,7 +15,8 @@ Outcome RunDiff(const Request& request, Context& context) {
   auto& link = context.meter;
   if (auto outcome = link.Select(request.id); !outcome.ok()) return outcome;
   if (auto outcome = link.ReadBlock(); !outcome.ok()) return outcome;
-  const auto differences = meter::CompareBlocks(link.block().ParamsLus, loaded.snapshot->block);
+  auto differences = meter::CompareBlocks(link.block().ParamsLus, loaded.snapshot->block);
+  meter::DescribeValues(differences, link.block().ParamsLus, loaded.snapshot->block, context.names);
   auto& out = context.console().out;
   if (request.json)
     out << DifferencesJson(differences, "meter", "file").dump(2) << '\n';

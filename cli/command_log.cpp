@@ -5,13 +5,14 @@
 #include "cli/unique_id.h"
 #include "meter/operations_log.h"
 #include "meter/operations_log_json.h"
+#include "meter/readable_value.h"
 
 namespace cli {
 
 namespace {
 
-void PrintText(const meter::OperationEntry& entry, std::ostream& out) {
-  out << entry.time << "  " << entry.program << "  " << entry.operation << "  " << IdText(entry.uniqueId);
+void PrintText(const meter::OperationEntry& entry, const meter::ValueNames& names, std::ostream& out) {
+  out << meter::ReadableLogTime(entry.time) << "  " << entry.program << "  " << entry.operation << "  " << IdText(entry.uniqueId);
   if (entry.serialNumber) out << "  serial " << *entry.serialNumber;
   if (!entry.firmwareBefore.empty() || !entry.firmwareAfter.empty()) {
     out << "  firmware " << (entry.firmwareBefore.empty() ? "?" : entry.firmwareBefore);
@@ -19,8 +20,10 @@ void PrintText(const meter::OperationEntry& entry, std::ostream& out) {
       out << " -> " << (entry.firmwareAfter.empty() ? "?" : entry.firmwareAfter);
   }
   out << "  " << (entry.done ? "done" : "failed: " + entry.reason) << '\n';
-  for (const auto& change : entry.changes)
-    out << "    " << change.name << ": " << change.before << " -> " << change.after << '\n';
+  for (const auto& logged : entry.changes) {
+    const auto change = meter::ReadableChange(logged, names);
+    out << "    " << change.name << ": " << change.beforeText << " -> " << change.afterText << '\n';
+  }
   if (!entry.backupFile.empty()) out << "    backup " << entry.backupFile << '\n';
 }
 
@@ -37,10 +40,16 @@ Outcome RunLog(const Request& request, Context& context) {
                 << " is damaged and was skipped\n";
   if (request.json) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const auto& entry : reading.entries) entries.push_back(meter::ToJson(entry));
+    for (auto entry : reading.entries) {
+      // The values as logged, and beside them the texts people read.
+      for (auto& change : entry.changes) change = meter::ReadableChange(change, context.names);
+      auto json = meter::ToJson(entry);
+      json["time_text"] = meter::ReadableLogTime(entry.time);
+      entries.push_back(std::move(json));
+    }
     console.out << entries.dump(2) << '\n';
   } else {
-    for (const auto& entry : reading.entries) PrintText(entry, console.out);
+    for (const auto& entry : reading.entries) PrintText(entry, context.names, console.out);
   }
   return Done();
 }

@@ -41,28 +41,30 @@ nlohmann::ordered_json BlockJson(const meter::ParameterBlock& block) {
   });
 }
 
-void PrintJson(const ReadReport& report, const meter::ParameterBlock& block, std::ostream& out) {
+void PrintJson(const ReadReport& report, const meter::ParameterBlock& block, const meter::ValueNames& names,
+               std::ostream& out) {
   const nlohmann::ordered_json json = {
       {"id", static_cast<std::uint32_t>(report.device.uniqueId)},
       {"product", meter::ProductTypeName(report.device.productType)},
       {"type", report.device.productType},
       {"firmware", report.firmware},
       {"serial", report.serial},
-      {"settings", meter::DecodedSettings(block.ParamsLus)},
+      {"settings", ReadableSettingsJson(block.ParamsLus, names)},
       {"block", BlockJson(block)},
       {"live", ToJson(report.live)},
   };
   out << json.dump(2) << '\n';
 }
 
-void PrintText(const ReadReport& report, const meter::ParameterBlock& block, std::ostream& out) {
+void PrintText(const ReadReport& report, const meter::ParameterBlock& block, const meter::ValueNames& names,
+               std::ostream& out) {
   const auto& live = report.live;
   out << "Meter               " << IdText(static_cast<std::uint32_t>(report.device.uniqueId)) << '\n'
       << "Product             " << report.device.text << '\n'
       << "Firmware            " << report.firmware << '\n'
       << "Serial number       " << report.serial << '\n';
   out << '\n';
-  PrintSettings(block.ParamsLus, out);
+  PrintSettings(block.ParamsLus, names, out);
   out << '\n';
   out << "Frequency average   " << Fixed(live.frequencyHz, 2) << " Hz\n"
       << "Standard deviation  " << Fixed(live.standardDeviation, 2) << '\n'
@@ -83,9 +85,9 @@ Outcome RunRead(const Request& request, Context& context) {
   if (auto outcome = FromOperation(live, link.lookup(), link.selectedId(), "reading its live values"); !outcome.ok())
     return outcome;
   if (request.json)
-    PrintJson(report, block, context.console().out);
+    PrintJson(report, block, context.names, context.console().out);
   else
-    PrintText(report, block, context.console().out);
+    PrintText(report, block, context.names, context.console().out);
   return Done();
 }
 

@@ -104,7 +104,9 @@ Outcome RestoreBackup(Context& context, const std::filesystem::path& backup) {
   auto& out = context.console().out;
   out << "Restored " << plan.changes.size() << " setting(s) from the backup " << backup.string()
       << ", verified\n";
-  PrintDifferences(plan.changes, "after programming", "backup", out);
+  auto changes = plan.changes;
+  meter::DescribeValues(changes, before, plan.block.ParamsAEcrire, context.names);
+  PrintDifferences(changes, "after programming", "backup", out);
   return outcome;
 }
 

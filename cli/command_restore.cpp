@@ -38,7 +38,9 @@ Outcome RunRestore(const Request& request, Context& context) {
 
   auto& out = context.console().out;
   for (const auto& note : plan.notes) out << note << '\n';
-  PrintDifferences(plan.changes, "meter", "file", out);
+  auto changes = plan.changes;
+  meter::DescribeValues(changes, before, plan.block.ParamsAEcrire, context.names);
+  PrintDifferences(changes, "meter", "file", out);
   if (plan.changes.empty()) {
     out << "The meter " << IdText(link.selectedId()) << " already holds the file's settings; nothing to write\n";
     return Done();

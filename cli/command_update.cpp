@@ -91,6 +91,7 @@ class Update {
   meter::OperationResult KeepTheSettings() {
     const auto after = link_.block().ParamsLus;
     restored = meter::CompareBlocks(before_, after, {meter::UpdateLeaveOut(versionBefore())});
+    meter::DescribeValues(restored, before_, after, context_.names);
     if (restored.empty()) return {};
     Progress progress(context_.console(), "Restoring the settings from the backup");
     BlockDefaults defaults(link_.block());

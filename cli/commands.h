@@ -7,6 +7,7 @@
 #include "cli/meter_link.h"
 #include "cli/outcome.h"
 #include "config/config_file.h"
+#include "meter/readable_value.h"
 
 namespace cli {
 
@@ -14,6 +15,7 @@ struct Context {
   Environment& environment;
   const config::ConfigFile& config;  // messages and unit lists
   MeterLink& meter;
+  meter::ValueNames names = {};  // unit and valve names for the readable values
   Console& console() { return environment.console; }
 };
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <iostream>
 #include <string_view>
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     platform::WriteVersionLine("dorvane-cli", std::cout);
     return 0;
   }
+  // Dates in the user's short-date form, as dorvane's screens show them.
+  std::setlocale(LC_TIME, "");
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);

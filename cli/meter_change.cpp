@@ -8,7 +8,7 @@ namespace cli {
 
 meter::ChangeRecords RecordsOf(Context& context) {
   return {meter::BackupStore(context.environment.backups), meter::OperationsLog(context.environment.operationsLog),
-          meter::program::kDorvaneCli, context.meter.lookup()};
+          meter::program::kDorvaneCli, context.meter.lookup(), context.names};
 }
 
 Outcome MakeRecordedChange(Context& context, const char* operation, const meter::BlockImage* before,

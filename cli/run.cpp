@@ -38,7 +38,9 @@ int Run(const std::vector<std::string>& arguments, Environment& environment) {
     try {
       const config::ConfigFile config(environment.configFile);
       MeterLink link(environment, config::MessageLookupFor(config));
-      Context context{environment, config, link};
+      // The valve tables ship beside the program, as dorvane's do.
+      const config::XMLCoefAccess tables(environment.programFolder);
+      Context context{environment, config, link, meter::ValueNamesFrom(config, &tables)};
       outcome = Dispatch(*parsed.request, context);
     } catch (const std::exception& error) {
       outcome = Fail(Result::MeterStopped, std::string("stopped by an error: ") + error.what() +

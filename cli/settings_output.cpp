@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "meter/firmware_version.h"
+#include "meter/settings_file.h"
 
 namespace cli {
 
 namespace {
-
-std::string WithUnit(const std::string& value, std::string_view unit) {
-  return unit.empty() ? value : value + " " + std::string(unit);
-}
 
 // Characters, not bytes: "Serial N°" holds a two-byte UTF-8 character.
 std::size_t Width(std::string_view text) {
@@ -29,7 +26,7 @@ void Row(std::ostream& out, std::size_t width, const std::string& first, const s
 
 }  // namespace
 
-void PrintSettings(const meter::BlockImage& image, std::ostream& out) {
+void PrintSettings(const meter::BlockImage& image, const meter::ValueNames& names, std::ostream& out) {
   const auto block = meter::BlockOf(image);
   const auto version = meter::VersionNumerique(block);
   std::size_t width = 0;
@@ -37,9 +34,18 @@ void PrintSettings(const meter::BlockImage& image, std::ostream& out) {
     if (meter::InUse(setting, version)) width = std::max(width, Width(setting.name));
   for (const auto& setting : meter::Settings()) {
     if (!meter::InUse(setting, version)) continue;
-    Row(out, width, std::string(setting.name),
-        WithUnit(meter::FormatSettingValue(meter::DecodeSetting(setting, block)), meter::UnitText(setting.unit)));
+    Row(out, width, std::string(setting.name), meter::ReadableValue(setting, block, names));
   }
+}
+
+nlohmann::ordered_json ReadableSettingsJson(const meter::BlockImage& image, const meter::ValueNames& names) {
+  const auto block = meter::BlockOf(image);
+  nlohmann::ordered_json settings = meter::DecodedSettings(image);
+  for (auto& entry : settings) {
+    if (const auto* setting = meter::FindSetting(entry["name"].get<std::string>()))
+      entry["text"] = meter::ReadableValue(*setting, block, names);
+  }
+  return settings;
 }
 
 void PrintDifferences(const std::vector<meter::Difference>& differences, const std::string& left,
@@ -48,20 +54,25 @@ void PrintDifferences(const std::vector<meter::Difference>& differences, const s
   std::size_t width = std::string("Setting").size(), leftWidth = left.size();
   for (const auto& d : differences) {
     width = std::max(width, Width(d.name));
-    leftWidth = std::max(leftWidth, Width(WithUnit(d.left, d.unit)));
+    leftWidth = std::max(leftWidth, Width(d.leftText));
   }
   const auto line = [&](const std::string& name, const std::string& l, const std::string& r) {
     Row(out, width, name, Padded(l, leftWidth) + r);
   };
   line("Setting", left, right);
-  for (const auto& d : differences) line(d.name, WithUnit(d.left, d.unit), WithUnit(d.right, d.unit));
+  for (const auto& d : differences) line(d.name, d.leftText, d.rightText);
 }
 
 nlohmann::ordered_json DifferencesJson(const std::vector<meter::Difference>& differences, const std::string& left,
                                        const std::string& right) {
   auto array = nlohmann::ordered_json::array();
   for (const auto& d : differences)
-    array.push_back({{"name", d.name}, {"unit", d.unit}, {left, d.left}, {right, d.right}});
+    array.push_back({{"name", d.name},
+                     {"unit", d.unit},
+                     {left, d.left},
+                     {right, d.right},
+                     {left + "_text", d.leftText},
+                     {right + "_text", d.rightText}});
   return array;
 }
 

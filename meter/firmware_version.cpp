@@ -7,8 +7,11 @@ namespace meter {
 
 std::string VersionTexte(std::uint8_t major, std::uint8_t minor) {
   static const char kHex[] = "0123456789ABCDEF";
-  // Two digits always: minor 0x05 is version x.05, not x.5 (which is 0x50).
-  return std::to_string(major) + "." + kHex[minor >> 4] + kHex[minor & 0x0F];
+  // The minor byte in hexadecimal without a leading zero: 0x05 reads "5" (its
+  // number stays x.05), 0x00 reads "0".
+  std::string text = std::to_string(major) + ".";
+  if (minor >> 4) text += kHex[minor >> 4];
+  return text + kHex[minor & 0x0F];
 }
 
 std::optional<double> VersionNumerique(std::uint8_t major, std::uint8_t minor) {
@@ -24,6 +27,14 @@ std::string VersionTexte(const ParameterBlock& block) {
 
 std::optional<double> VersionNumerique(const ParameterBlock& block) {
   return VersionNumerique(block.LitOctetParams(pm::kVersionMajor), block.LitOctetParams(pm::kVersionMinor));
+}
+
+bool NamesVersion(const std::string& text, const ParameterBlock& block) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const auto major = block.LitOctetParams(pm::kVersionMajor);
+  const auto minor = block.LitOctetParams(pm::kVersionMinor);
+  const std::string twoDigits = std::to_string(major) + "." + kHex[minor >> 4] + kHex[minor & 0x0F];
+  return text == VersionTexte(major, minor) || text == twoDigits;
 }
 
 }  // namespace meter

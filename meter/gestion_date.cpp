@@ -191,6 +191,14 @@ std::string TexteDateHeure(double stamp, const std::string& shortDatePattern) {
 
 std::string TexteDateHeure(double stamp) { return TexteDateHeure(stamp, FormatDateCourte()); }
 
+std::string TexteDateHeure(const DateHeure& moment, const std::string& shortDatePattern) {
+  const std::int64_t days = DaysFromCivil(moment.year, moment.month, moment.day);
+  return FormatDate({moment.year, moment.month, moment.day}, days, shortDatePattern) + " " +
+         TwoDigits(moment.hour) + ":" + TwoDigits(moment.minute) + ":" + TwoDigits(moment.second);
+}
+
+std::string TexteDateHeure(const DateHeure& moment) { return TexteDateHeure(moment, FormatDateCourte()); }
+
 std::string HeureLocale(int hour, int minute, int second) {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return {};
   std::tm time{};

@@ -45,6 +45,10 @@ DateHeure Maintenant(const platform::Clock& clock);
 std::string TexteDateHeure(double stamp, const std::string& shortDatePattern);
 // The same with the user's short-date pattern (FormatDateCourte).
 std::string TexteDateHeure(double stamp);
+// A moment of the PC's calendar in the same text: taken as it is, without the
+// stamps' day-of-year rule or their 32-bit range.
+std::string TexteDateHeure(const DateHeure& moment, const std::string& shortDatePattern);
+std::string TexteDateHeure(const DateHeure& moment);
 
 // The time of day in the user's locale, 24-hour form, without an AM/PM
 // marker; empty for a time that is no time of day.

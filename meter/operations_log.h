@@ -40,6 +40,10 @@ struct SettingChange {
   std::string name;
   std::string before;  // as the settings table shows the value, with its unit
   std::string after;
+  // The same as a technician reads them (meter/readable_value.h); empty in
+  // entries written before they were logged.
+  std::string beforeText = {};
+  std::string afterText = {};
 };
 
 struct OperationEntry {

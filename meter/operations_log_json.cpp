@@ -19,7 +19,10 @@ std::optional<std::vector<SettingChange>> ChangesFrom(const nlohmann::ordered_js
     if (!item.is_object() || !item.contains("name") || !item["name"].is_string() || !IsTextOrNull(item, "before") ||
         !IsTextOrNull(item, "after"))
       return std::nullopt;
-    changes.push_back({item["name"].get<std::string>(), TextOf(item["before"]), TextOf(item["after"])});
+    SettingChange change{item["name"].get<std::string>(), TextOf(item["before"]), TextOf(item["after"]), {}, {}};
+    if (item.contains("before_text")) change.beforeText = TextOf(item["before_text"]);
+    if (item.contains("after_text")) change.afterText = TextOf(item["after_text"]);
+    changes.push_back(std::move(change));
   }
   return changes;
 }
@@ -28,8 +31,13 @@ std::optional<std::vector<SettingChange>> ChangesFrom(const nlohmann::ordered_js
 
 nlohmann::ordered_json ToJson(const OperationEntry& entry) {
   nlohmann::ordered_json changes = nlohmann::ordered_json::array();
-  for (const auto& change : entry.changes)
-    changes.push_back({{"name", change.name}, {"before", change.before}, {"after", change.after}});
+  for (const auto& change : entry.changes) {
+    nlohmann::ordered_json item = {{"name", change.name}, {"before", change.before}, {"after", change.after}};
+    // The readable texts under their own keys; the values stay as they were.
+    if (!change.beforeText.empty()) item["before_text"] = change.beforeText;
+    if (!change.afterText.empty()) item["after_text"] = change.afterText;
+    changes.push_back(std::move(item));
+  }
   nlohmann::ordered_json json = {
       {"time", entry.time},
       {"program", entry.program},

@@ -32,10 +32,12 @@ std::string Reason(const OperationResult& result, const MessageLookup& lookup) {
 
 }  // namespace
 
-void AddChanges(OperationEntry& entry, const BlockImage& before, const BlockImage& after) {
-  for (const auto& difference : CompareBlocks(before, after)) {
+void AddChanges(OperationEntry& entry, const BlockImage& before, const BlockImage& after, const ValueNames& names) {
+  auto differences = CompareBlocks(before, after);
+  DescribeValues(differences, before, after, names);
+  for (const auto& d : differences) {
     entry.changes.push_back(
-        {difference.name, WithUnit(difference.left, difference.unit), WithUnit(difference.right, difference.unit)});
+        {d.name, WithUnit(d.left, d.unit), WithUnit(d.right, d.unit), d.leftText, d.rightText});
   }
   entry.firmwareAfter = VersionTexte(BlockOf(after));
 }
@@ -65,7 +67,7 @@ RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view oper
   OperationEntry entry = BeginEntry(records.program, name.c_str(), subject.uniqueId, read ? &*read : nullptr, now);
   entry.done = outcome.result.ok();
   if (!entry.done) entry.reason = Reason(outcome.result, records.lookup);
-  if (before && done.after) AddChanges(entry, *before, *done.after);
+  if (before && done.after) AddChanges(entry, *before, *done.after, records.names);
   entry.backupFile = outcome.backup.string();
   outcome.logError = records.log.Append(entry);
   return outcome;

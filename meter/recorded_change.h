@@ -16,6 +16,7 @@
 #include "meter/message_lookup.h"
 #include "meter/operation_result.h"
 #include "meter/operations_log.h"
+#include "meter/readable_value.h"
 #include "meter/settings_table.h"
 
 namespace meter {
@@ -26,6 +27,7 @@ struct ChangeRecords {
   OperationsLog log;
   const char* program = program::kDorvane;
   MessageLookup lookup;  // for the failure reasons in the log
+  ValueNames names = {};  // for the readable texts of the changed settings
 };
 
 // The meter as it was before the change.
@@ -72,6 +74,7 @@ RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view oper
 
 // The log's entry for a change: the settings that moved from `before` to
 // `after`, with their units, and the firmware after.
-void AddChanges(OperationEntry& entry, const BlockImage& before, const BlockImage& after);
+void AddChanges(OperationEntry& entry, const BlockImage& before, const BlockImage& after,
+                const ValueNames& names = {});
 
 }  // namespace meter

@@ -5,6 +5,7 @@
 
 #include "meter/factory_defaults.h"
 #include "meter/parameter_map.h"
+#include "meter/readable_value.h"
 
 namespace meter {
 
@@ -72,14 +73,16 @@ std::vector<Difference> CompareBlocks(const BlockImage& left, const BlockImage& 
     if (!Differs(setting, left, right) || options.leaveOut.contains(setting.name)) continue;
     differences.push_back({&setting, std::string(setting.name), std::string(UnitText(setting.unit)), setting.index,
                            FormatSettingValue(DecodeSetting(setting, leftBlock)),
-                           FormatSettingValue(DecodeSetting(setting, rightBlock))});
+                           FormatSettingValue(DecodeSetting(setting, rightBlock)),
+                           ReadableValue(setting, leftBlock, {}), ReadableValue(setting, rightBlock, {})});
   }
   static const BlockImage covered = CoverageMasks();
   for (const auto range : kReadRanges) {
     for (int i = range.first; i <= range.last; ++i) {
       const auto k = static_cast<std::size_t>(i);
       if (((left[k] ^ right[k]) & ~covered[k]) == 0) continue;
-      Difference raw{nullptr, "Byte " + std::to_string(i), {}, i, RawByte(left[k]), RawByte(right[k])};
+      Difference raw{nullptr, "Byte " + std::to_string(i), {}, i, RawByte(left[k]), RawByte(right[k]), RawByte(left[k]),
+                     RawByte(right[k])};
       if (!options.leaveOut.contains(raw.name)) differences.push_back(std::move(raw));
     }
   }

@@ -17,6 +17,10 @@ struct Difference {
   std::string unit;                  // the unit's text; empty for raw bytes
   int index = 0;                     // the first byte
   std::string left, right;           // the values as people read them (raw bytes as 0x1F)
+  // The same with their units, dates as dates and codes with their names
+  // (meter/readable_value.h); CompareBlocks knows no names, DescribeValues
+  // adds them.
+  std::string leftText, rightText;
 };
 
 using SettingNames = std::set<std::string, std::less<>>;

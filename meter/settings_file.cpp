@@ -127,7 +127,7 @@ void CheckIdentity(const json& meterJson, const ParameterBlock& block) {
   if (serial.get<std::int64_t>() != block.LitLongParams(pm::kSerialNumber))
     throw Refusal{"its serial_number does not match its block (edited by hand?)"};
   const auto firmware = Member(meterJson, "firmware", &json::is_string, "a text").get<std::string>();
-  if (firmware != VersionTexte(block))
+  if (!NamesVersion(firmware, block))
     throw Refusal{"its firmware \"" + firmware + "\" does not match its block (edited by hand?)"};
 }
 
@@ -141,7 +141,8 @@ void CheckSettings(const json& root, const ParameterBlock& block) {
     if (!setting) continue;  // a setting of a later program: the bytes hold it anyway
     const std::string decoded = FormatSettingValue(DecodeSetting(*setting, block));
     const std::string stated = ValueText(entry["value"]);
-    if (decoded != stated)
+    const bool same = setting->type == SettingType::Version ? NamesVersion(stated, block) : decoded == stated;
+    if (!same)
       throw Refusal{"its setting \"" + name + "\" says " + stated + " but its block holds " + decoded +
                     " (edited by hand? change a meter's settings on the meter, then save them again)"};
   }

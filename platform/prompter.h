@@ -23,6 +23,9 @@ struct FileDialog {
   std::string filter;         // "Hex files (*.hex)|*.hex" style, one pair per entry
   std::string startFolder;
   std::string defaultName;    // a bare file name, proposed in startFolder
+  // The chosen file is added to, not replaced: choosing one that exists asks
+  // nothing.
+  bool appends = false;
 };
 
 // A table for a person to read, with a question or a note under it: the

@@ -101,7 +101,8 @@ class Sequence {
   // Splits the file and checks its rows; an outcome when it is refused.
   std::optional<Outcome> LoadHexFile(int& rows) {
     rows = SplitHexFile(s_.folder, s_.regions, HexPathForOpening(), c_.prompter);
-    if (rows < 1 || !ProgramRowsWithinRange()) return Fail("Error loading file: " + s_.HexFile);
+    if (rows < 1) return Fail("Error loading file: " + s_.HexFile);
+    if (const auto refused = RowOutsideTheRange()) return Fail("Error loading file: " + s_.HexFile + " (" + *refused + ")");
     if (const auto clash = RowUnderTheMarker()) {
       return Fail("Error loading file: " + s_.HexFile + " (it holds data at 0x" + HexDigits(*clash, 6) +
                   ", in the top row, which the end marker fills with 55)");
@@ -182,14 +183,21 @@ class Sequence {
   }
 
   // Checked before anything is erased: a row that the bootloader would refuse
-  // must not be found out only after the flash was emptied.
-  bool ProgramRowsWithinRange() const {
-    const auto rows = ReadRowFile(s_.folder / s_.regions.ProgFile);
-    if (!rows) return false;
+  // must not be found out only after the flash was emptied. Why the file is
+  // refused, naming the first such row; nothing when every row fits.
+  std::optional<std::string> RowOutsideTheRange() const {
+    const auto file = s_.folder / s_.regions.ProgFile;
+    const auto rows = ReadRowFile(file);
+    if (!rows) return "its program rows could not be read back from " + file.string();
     const ChipValues& chip = session_.chip();
-    for (const Row& row : *rows)
-      if (row.address < chip.pmrangelow || std::uint64_t{row.address} + 15 > chip.pmrangehigh) return false;
-    return true;
+    const std::string range = "the program range 0x" + HexDigits(chip.pmrangelow, 6) + " to 0x" +
+                              HexDigits(chip.pmrangehigh, 6) + " of the " + session_.ChipName();
+    for (const Row& row : *rows) {
+      const std::string at = "it holds a row at 0x" + HexDigits(row.address, 6);
+      if (row.address < chip.pmrangelow) return at + ", below " + range;
+      if (std::uint64_t{row.address} + 15 > chip.pmrangehigh) return at + ", beyond " + range;
+    }
+    return std::nullopt;
   }
 
   // Sends the bootload command on an open firmware connection and closes it.

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -223,9 +224,11 @@ class SaveAsProposed : public app::QtPrompter {
  public:
   QString folder;         // where the dialog opened
   QStringList proposed;   // the file it would save, as it stands in the dialog
+  bool asksToReplace = true;
 
  protected:
   int Run(QFileDialog& box) override {
+    asksToReplace = !box.testOption(QFileDialog::DontConfirmOverwrite);
     folder = box.directory().absolutePath();
     proposed = box.selectedFiles();
     return QDialog::Accepted;
@@ -255,6 +258,21 @@ TEST(ProductionReportWindow, TheSaveDialogOpensInTheProgramFolderWithTheProposed
   EXPECT_TRUE(std::filesystem::exists(t.data.path() / "A-77.log"));
 }
 
+TEST(ProductionReportWindow, TheSaveDialogDoesNotAskToReplaceAnExistingLog) {
+  UserScreenTest t;
+  t.User();
+  app::frmProduction window(t.session, &t.Screen());
+  window.Commande->setText("A-77");
+  const auto target = t.data.path() / "A-77.log";
+  { std::ofstream(target, std::ios::binary) << "earlier report\r\n"; }
+  window.PrintReport_Click();  // the scripted prompter cancels, and keeps the request
+  ASSERT_FALSE(t.prompter.dialogs.empty());
+  EXPECT_TRUE(t.prompter.dialogs.back().appends);
+  SaveAsProposed qt;
+  ASSERT_TRUE(qt.saveFile(t.prompter.dialogs.back()));
+  EXPECT_FALSE(qt.asksToReplace);
+}
+
 TEST(ProductionReportWindow, TheDateLineShowsTheDateAndTheTimeWithSeconds) {
   UserScreenTest t;
   t.User();
@@ -279,6 +297,38 @@ TEST(ProductionReportWindow, TheDateLineShowsTheDateAndTheTimeWithSeconds) {
   // and the time as HH:mm:ss.
   EXPECT_EQ(line, meter::TexteDateHeure(meter::SecondesDepuis1970(moment)) + "\r");
   EXPECT_NE(line.find(" 14:07:09"), std::string::npos) << line;
+}
+
+TEST(ProductionReportWindow, TheDateLineIsThePcsDateOnALeapYearsLastDayAndAfter2038) {
+  UserScreenTest t;
+  t.User();
+  const std::string locale = std::setlocale(LC_TIME, nullptr);
+  std::setlocale(LC_TIME, "C");  // the short date "MM/dd/yy"
+  struct Case {
+    meter::DateHeure moment;
+    const char* line;
+  };
+  for (const Case& c : {Case{{2028, 12, 31, 23, 59, 59}, "12/31/28 23:59:59"},
+                        Case{{2038, 6, 1, 8, 30, 0}, "06/01/38 08:30:00"}}) {
+    std::tm local{};
+    local.tm_year = c.moment.year - 1900;
+    local.tm_mon = c.moment.month - 1;
+    local.tm_mday = c.moment.day;
+    local.tm_hour = c.moment.hour;
+    local.tm_min = c.moment.minute;
+    local.tm_sec = c.moment.second;
+    local.tm_isdst = -1;
+    t.clock.setWallTime(std::mktime(&local));
+    app::frmProduction window(t.session, &t.Screen());
+    const auto target = t.data.path() / (std::to_string(c.moment.year) + ".log");
+    t.prompter.paths = {target.string()};
+    window.PrintReport_Click();
+    std::istringstream lines(ReadAll(target));
+    std::string line;
+    for (int i = 0; i < 3; ++i) std::getline(lines, line);
+    EXPECT_EQ(line, std::string(c.line) + "\r");
+  }
+  std::setlocale(LC_TIME, locale.c_str());
 }
 
 TEST(ProductionReportWindow, AFileThatCannotBeWrittenIsReportedAndTheWindowStaysOpen) {

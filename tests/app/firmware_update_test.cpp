@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +204,22 @@ TEST_F(FirmwareUpdateTest, AFailedFirstReadStartsNoProgrammerAndSaysWhy) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     sim.service().clearFaults(kId);
   }
+}
+
+// Step 4 reads as "Read Parameters" does: a failure stops the dynamic
+// reading, so that no tick says it again.
+TEST_F(FirmwareUpdateTest, AFailedFirstReadStopsTheDynamicReading) {
+  auto& user = User();
+  user.DynamicReading->setChecked(true);
+  ASSERT_TRUE(user.Timer->isActive());
+  sim.service().setFault(kId, {sim::FaultKind::SilentAfter, 0, -1});
+  prompter.answers = {platform::Answer::Yes};
+  prompter.paths = {"/data/app.hex"};
+  Update();
+  EXPECT_TRUE(runner.calls.empty());
+  EXPECT_FALSE(user.DynamicReading->isChecked());
+  EXPECT_FALSE(user.Timer->isActive());
+  sim.service().clearFaults(kId);
 }
 
 // The meter may sit in its boot loader, half programmed: writing settings

@@ -111,7 +111,7 @@ TEST_F(MaintenanceMeter, TheVersionFollowsTheMinorBytesDigits) {
   };
   // A minor byte that is no pair of decimal digits has no number: the last
   // known version stays.
-  for (const Case& c : {Case{0x3001, {1, 0, 5}, "1.05", 1.05}, Case{0x3002, {1, 10, 0}, "1.A0", 1.05},
+  for (const Case& c : {Case{0x3001, {1, 0, 5}, "1.5", 1.05}, Case{0x3002, {1, 10, 0}, "1.A0", 1.05},
                         Case{0x3003, {1, 6, 4}, "1.64", 1.64}}) {
     sim.add(c.id, c.version);
     session.state.UsbId = static_cast<std::int32_t>(c.id);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/band_labels.h"
 #include "app/calibration_chart.h"
@@ -105,6 +107,23 @@ TEST_F(MaintenanceScreen, FillsTheListsAndTablesAtStartUp) {
   EXPECT_EQ(s.TChart1->verticalAxis()->min(), 4);
   EXPECT_EQ(s.TChart1->horizontalAxis()->max(), 20);
   EXPECT_FALSE(s.FrameSerialNumber->isVisibleTo(&s));  // maintenance off as shipped
+}
+
+TEST(MaintenanceScreenLists, AnEmptyUnitListElementGivesOneBlankEntry) {
+  app::testing::ScreenTest t;
+  const auto file = t.data.path() / "config.xml";
+  std::string xml;
+  {
+    std::ifstream in(file, std::ios::binary);
+    xml.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string full = "<ListeUnitesSortie>USgal/min USgal/h l/s Ml/d m3/h m3/min ft3/s</ListeUnitesSortie>";
+  for (auto at = xml.find(full); at != std::string::npos; at = xml.find(full))
+    xml.replace(at, full.size(), "<ListeUnitesSortie/>");
+  std::ofstream(file, std::ios::binary) << xml;
+  auto& screen = t.Screen();
+  ASSERT_EQ(screen.ComboUnites->count(), 1);
+  EXPECT_EQ(screen.ComboUnites->itemText(0), "");
 }
 
 TEST_F(MaintenanceScreen, ATableWithoutSizesIsReportedAtStartUp) {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/atomic_file.h"
 #include "platform/testing/scoped_environment.h"
 #include "report_fixture.h"
 #include "tests/config/temp_folder.h"
@@ -84,7 +83,6 @@ TEST(ProductionReport, SecondReportIsAppendedAfterTheFirst) {
   ASSERT_EQ(AppendToFile(target, block), "");
   const auto golden = ReadAll(kGolden);
   EXPECT_EQ(ReadAll(target), golden + golden);
-  EXPECT_TRUE(config::TemporaryFilesOf(target).empty());
 }
 
 TEST(ProductionReport, FileThatCannotBeWrittenIsLeftAsItWas) {
@@ -95,17 +93,37 @@ TEST(ProductionReport, FileThatCannotBeWrittenIsLeftAsItWas) {
   EXPECT_NE(AppendToFile(folderTarget, "x\r\n"), "");
   EXPECT_TRUE(fs::is_directory(folderTarget));
 
-  // A read-only folder: the old log stays whole and no temporary file is left.
-  const auto locked = folder.Path() / "locked";
-  fs::create_directory(locked);
-  const auto target = locked / "old.log";
+  // A read-only log: it stays whole.
+  const auto target = folder.Path() / "old.log";
   { std::ofstream(target, std::ios::binary) << "earlier report\r\n"; }
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  if (std::ofstream(locked / "probe").is_open()) GTEST_SKIP() << "running with rights that ignore permissions";
+  fs::permissions(target, fs::perms::owner_read);
+  if (std::ofstream(target, std::ios::app).is_open()) GTEST_SKIP() << "running with rights that ignore permissions";
   EXPECT_NE(AppendToFile(target, "new block\r\n"), "");
   EXPECT_EQ(ReadAll(target), "earlier report\r\n");
-  EXPECT_TRUE(config::TemporaryFilesOf(target).empty());
-  fs::permissions(locked, fs::perms::owner_all);
+  fs::permissions(target, fs::perms::owner_all);
+}
+
+TEST(ProductionReport, AppendingKeepsTheLinkTheRightsAndTheTemporaryNameAndNeedsNoFolderRights) {
+  TempFolder folder;
+  const auto logs = folder.Path() / "logs";
+  fs::create_directory(logs);
+  const auto real = logs / "real.log";
+  { std::ofstream(real, std::ios::binary) << "earlier report\r\n"; }
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const auto link = logs / "order.log";
+  fs::create_symlink(real, link);
+  const auto tmp = logs / "order.log.tmp";
+  { std::ofstream(tmp, std::ios::binary) << "someone's file"; }
+  // The folder itself may not be written: the log is.
+  fs::permissions(logs, fs::perms::owner_read | fs::perms::owner_exec);
+
+  EXPECT_EQ(AppendToFile(link, "new block\r\n"), "");
+  fs::permissions(logs, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadAll(real), "earlier report\r\nnew block\r\n");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(ReadAll(tmp), "someone's file");
 }
 
 TEST(ProductionReport, ReportsLeaveAReadOnlyProgramFolderForTheUsersDataFolder) {
@@ -139,14 +157,26 @@ TEST(ProductionReport, CollectionPairsCaptionsWithValuesOfTheSameNumericTag) {
       Caption("x", "Named"), Value("x", "by text"),
   });
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Update Tables : 0.00", "19"},     {"Min Value : 0.00", "19"}, {"Max Value : 25.00", "20"},
-      {"Desk Calibration : False", "21"}, {"Named : by text", "x"},
+      {"Update Tables : 0.00", "19"}, {"Min Value : 0.00", "19"},        {"Max Value : 25.00", "20"},
+      {"Named : by text", "x"},       {"Desk Calibration : False", "21"},
   };
   ASSERT_EQ(lines.size(), expected.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].text, expected[i].first);
     EXPECT_EQ(lines[i].tag, expected[i].second);
   }
+}
+
+TEST(ProductionReport, WithinATagTheCaptionedValuesComeBeforeTheCheckBoxes) {
+  // The user screen lists the pulse-mode box before the pulse weight; the
+  // report still gives the weight first under Tag 35.
+  auto c = Fixture();
+  const auto lines = BuildReportLines(c);
+  const auto weight = std::find(lines.begin(), lines.end(), "Pulse Weight : 10");
+  const auto mode = std::find(lines.begin(), lines.end(), "Pulse Mode on Serial Output : True");
+  ASSERT_NE(weight, lines.end());
+  ASSERT_NE(mode, lines.end());
+  EXPECT_EQ(mode, weight + 1);
 }
 
 TEST(ProductionReport, TagWalkStopsAtTheNumberOfCollectedLines) {

@@ -4,16 +4,22 @@
 // operations from the windows.
 #include <QAction>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "app/main_screen.h"
+#include "app/table_dialog.h"
 #include "config/message_keys.h"
+#include "meter/gestion_date.h"
 #include "meter/parameter_map.h"
 #include "meter/settings_file.h"
 #include "meter/settings_table.h"
+#include "sim/dorvane_block.h"
 #include "sim/fault.h"
 #include "tests/app/user_screen_fixture.h"
 
@@ -207,6 +213,82 @@ TEST_F(SettingsFileMenu, TheLogWindowListsTheWindowsOperationsNewestFirst) {
   // Every change but the volume reset stands on a backup.
   EXPECT_TRUE(rows[2][6].empty());
   for (int i : {0, 1, 3}) EXPECT_TRUE(std::filesystem::exists(rows[static_cast<std::size_t>(i)][6])) << i;
+}
+
+TEST_F(SettingsFileMenu, CompareAndLoadOpenInTheFolderWhereSaveSaves) {
+  User();
+  // The scripted prompter cancels every dialog and keeps what it was asked.
+  Trigger("mnuSaveSettings");
+  Trigger("mnuCompareSettings");
+  Trigger("mnuLoadSettings");
+  ASSERT_EQ(prompter.dialogs.size(), 3u);
+  const auto saves = prompter.dialogs[0].startFolder;
+  EXPECT_TRUE(std::filesystem::is_directory(saves)) << saves;
+  EXPECT_EQ(prompter.dialogs[1].startFolder, saves);
+  EXPECT_EQ(prompter.dialogs[2].startFolder, saves);
+}
+
+TEST_F(SettingsFileMenu, TheTablesShowDatesAndUnitsByNameAndTheLogToo) {
+  User();
+  const auto file = File("meter.json");
+  prompter.paths = {file.string()};
+  Trigger("mnuSaveSettings");
+  ChangeEeprom([](sim::Bytes& bytes) { bytes[pm::kMeterUnit] = 2; });
+  prompter.paths = {file.string()};
+  Trigger("mnuCompareSettings");
+  ASSERT_EQ(prompter.tables.size(), 1u) << ::testing::PrintToString(Shown());
+  std::vector<std::vector<std::string>> expected = {{"Meter Units", "l/s (2)", "USgal/min (0)"}};
+  EXPECT_EQ(prompter.tables.back().rows, expected);
+
+  prompter.paths = {file.string()};
+  prompter.answers = {platform::Answer::No};
+  Trigger("mnuLoadSettings");
+  ASSERT_EQ(prompter.tables.size(), 2u) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(prompter.tables.back().rows, expected);
+
+  // A write stamps the programming date: the log shows it as a date.
+  prompter.answers = {platform::Answer::Ok};
+  User().Ecrire_Click();
+  Trigger("mnuOperationsLog");
+  const auto& row = prompter.tables.back().rows.at(0);
+  EXPECT_EQ(prompter.tables.back().columns.at(0), "Time");
+  EXPECT_EQ(row[0].find('T'), std::string::npos) << row[0];
+  EXPECT_EQ(row[5].find("meter seconds"), std::string::npos) << row[5];
+  EXPECT_NE(row[5].find("Programming date: "), std::string::npos) << row[5];
+}
+
+// The comparison table as the window shows it; with DORVANE_SCREENSHOT set
+// to a file name, its picture is saved there for people to look at.
+TEST_F(SettingsFileMenu, TheComparisonWindowShowsTheReadableTexts) {
+  User();
+  const auto file = File("meter.json");
+  prompter.paths = {file.string()};
+  Trigger("mnuSaveSettings");
+  ChangeEeprom([](sim::Bytes& bytes) {
+    bytes[pm::kMeterUnit] = 2;
+    bytes[pm::kCustomerUnit] = 4;
+    bytes[pm::kValveIndex] = 0;
+    sim::dorvane::putSingle(bytes, pm::kCalibrationMax, 3.8f);
+    sim::dorvane::putLong(bytes, pm::kModificationDate, meter::SecondesDepuis1970({2026, 12, 18, 6, 5, 0}));
+  });
+  prompter.paths = {file.string()};
+  Trigger("mnuCompareSettings");
+  ASSERT_EQ(prompter.tables.size(), 1u) << ::testing::PrintToString(Shown());
+  app::TableDialog window(prompter.tables.back());
+  window.show();
+  const auto* table = window.table();
+  std::vector<std::string> cells;
+  for (int row = 0; row < table->rowCount(); ++row)
+    for (int column = 0; column < table->columnCount(); ++column)
+      cells.push_back(table->item(row, column)->text().toStdString());
+  for (const char* text : {"l/s (2)", "USgal/min (0)", "3.8 l/s", "60 USgal/min", "m3/h (4)", "Globe 1.5 in (1)"})
+    EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end()) << text << " in "
+                                                                         << ::testing::PrintToString(cells);
+  for (const auto& cell : cells) EXPECT_EQ(cell.find("meter seconds"), std::string::npos) << cell;
+  if (const char* picture = std::getenv("DORVANE_SCREENSHOT")) {
+    window.resize(720, 300);
+    EXPECT_TRUE(window.grab().save(QString::fromStdString(picture)));
+  }
 }
 
 TEST_F(SettingsFileMenu, OpenBackupsFolderMakesTheFolderAndHandsItToTheDesktop) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "app/main_screen.h"
 #include "config/message_keys.h"
 #include "meter/parameter_map.h"
+#include "sim/dorvane_block.h"
 #include "sim/fault.h"
 #include "tests/app/user_screen_fixture.h"
 
@@ -230,6 +232,68 @@ const StuckPath kStuckPaths[] = {
 
 INSTANTIATE_TEST_SUITE_P(Writes, StuckCellInAWindow, ::testing::ValuesIn(kStuckPaths),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The block read went well, the live values did not: the points, the units
+// and the start date are the block's all the same.
+TEST(ReadFaults, ALiveValueFailureAfterAGoodBlockReadStillCopiesThePointsAndTheUnits) {
+  WindowFaults t;
+  auto& user = t.User();
+  t.ChangeEeprom([](sim::Bytes& e) { sim::dorvane::putSingle(e, pm::kCalibrationFrequency[0], 55.5f); });
+  t.prompter.shown.clear();
+  t.sim.service().setFault(WindowFaults::kId, {FaultKind::SilentAfter, kRead, -1});
+  user.Lire_Click();
+  ASSERT_EQ(t.Screen().ValeurHz[0]->text(), "55.50");  // the block read was good
+  EXPECT_EQ(user.ValeurHz[0]->text(), "55.50");
+  EXPECT_EQ(user.LabelUnits->text(), "US units");
+  EXPECT_EQ(t.prompter.shown.size(), 1u) << ::testing::PrintToString(t.Shown());
+}
+
+// The calibration dialog's read after the write is "Read Parameters": when
+// it fails it stops the dynamic reading, and the failure is said once.
+TEST(ReadFaults, AFailedReadAfterTheCalibrationWriteStopsTheDynamicReading) {
+  WindowFaults t;
+  auto& user = t.User();
+  {
+    // Ticking, without the read that ticking the box makes.
+    const QSignalBlocker quiet(user.DynamicReading);
+    user.DynamicReading->setChecked(true);
+  }
+  user.Timer->start();
+  t.prompter.shown.clear();
+  // The write, its read-back, the calibration request, the reset, the block
+  // read: the user screen's read fails half-way.
+  t.sim.service().setFault(WindowFaults::kId,
+                           {FaultKind::SilentAfter, kWrite + kReadBack + 2 + kRead + kRead / 2, -1});
+  {
+    app::frmCalibration dialog(t.session, user);
+    dialog.DisplayWarning = false;
+    dialog.Command1_Click();
+  }
+  EXPECT_FALSE(user.DynamicReading->isChecked());
+  EXPECT_FALSE(user.Timer->isActive());
+  EXPECT_EQ(t.prompter.shown.size(), 1u) << ::testing::PrintToString(t.Shown());
+}
+
+// A calibration write that the meter took otherwise (a worn cell) is followed
+// by a read: the user screen shows what the meter holds.
+TEST(ReadFaults, ACalibrationWriteNotVerifiedIsReadBackIntoTheScreen) {
+  WindowFaults t;
+  t.ChangeEeprom([](sim::Bytes& e) { sim::dorvane::putSingle(e, pm::kGainRatio, 1.25f); });
+  auto& user = t.User();
+  user.Lire_Click();
+  ASSERT_EQ(user.LocalCoef->text(), "1.25");
+  // 1.25 and 1 differ in their third byte only; the meter keeps it.
+  t.sim.service().stickEepromByte(WindowFaults::kId, pm::kGainRatio + 2);
+  t.prompter.shown.clear();
+  {
+    app::frmCalibration dialog(t.session, user);
+    dialog.DisplayWarning = false;
+    dialog.Command1_Click();
+  }
+  EXPECT_TRUE(t.WasShown(config::keys::kNotVerified));
+  EXPECT_FALSE(t.WasShown(config::keys::kCalibrationDone));
+  EXPECT_EQ(user.LocalCoef->text(), "1.25");
+}
 
 // A tick of a timer that comes while the link is busy does nothing.
 TEST(TimerTicks, ATickWhileAnOperationHoldsTheLinkSendsNothing) {

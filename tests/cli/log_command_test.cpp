@@ -1,12 +1,15 @@
 // log: the operations log as text and JSON, newest first, by meter, with a
 // warning for each damaged line.
+#include <ctime>
 #include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "meter/operations_log.h"
+#include "platform/testing/scoped_variable.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/cli/golden_file.h"
 
 namespace cli::testing {
 namespace {
@@ -24,7 +27,11 @@ class LogCommand : public CliFixture {
     entry.firmwareAfter = done ? "1.64" : "1.52";
     entry.done = done;
     entry.reason = done ? "" : "the programmer failed";
-    if (done) entry.changes = {{"IIR Filter", "350", "400"}};
+    // As earlier entries hold them: the values with their units, no texts.
+    if (done)
+      entry.changes = {{"IIR Filter", "350", "400"},
+                       {"Programming date", "1736933400 meter seconds", "1797438000 meter seconds"},
+                       {"Units", "0 flow unit code", "4 flow unit code"}};
     ASSERT_EQ(meter::OperationsLog(logFile()).Append(entry), "");
   }
 };
@@ -35,15 +42,12 @@ TEST_F(LogCommand, ListsNewestFirstSkipsADamagedLineWithAWarningAndFiltersById) 
   Append(kMeter152, meter::operation::kUpdate, "2026-12-16T16:05:00Z", false);
   Append(kMeter164, meter::operation::kResetVolume, "2026-12-16T16:10:00Z", true);
 
+  // Times and dates as the screens show them: the C locale's short date, in UTC.
+  platform::fakes::ScopedVariable zone("TZ", "UTC");
+  tzset();
   const auto all = Run({"log"});
   EXPECT_EQ(all.status, 0);
-  EXPECT_EQ(all.out,
-            "2026-12-16T16:10:00Z  dorvane  reset-volume  0x00001A2B  serial 1234  firmware 1.52 -> 1.64  done\n"
-            "    IIR Filter: 350 -> 400\n"
-            "2026-12-16T16:05:00Z  dorvane  update  0x00002C3D  serial 1234  firmware 1.52  failed: the programmer "
-            "failed\n"
-            "2026-12-16T16:00:00Z  dorvane  update  0x00001A2B  serial 1234  firmware 1.52 -> 1.64  done\n"
-            "    IIR Filter: 350 -> 400\n");
+  ExpectGolden("log.txt", all.out);
   EXPECT_EQ(all.err, "dorvane-cli: warning: line 2 of " + logFile().string() + " is damaged and was skipped\n");
 
   const auto one = Run({"log", "--id", "11325", "--json"});
@@ -54,6 +58,13 @@ TEST_F(LogCommand, ListsNewestFirstSkipsADamagedLineWithAWarningAndFiltersById) 
   EXPECT_EQ(json[0]["result"], "failed");
   EXPECT_EQ(json[0]["reason"], "the programmer failed");
   EXPECT_TRUE(json[0]["backup"].is_null());
+  EXPECT_EQ(json[0]["time"], "2026-12-16T16:05:00Z");  // as logged, the text beside it
+  EXPECT_EQ(json[0]["time_text"], "12/16/26 16:05:00");
+
+  const auto newest = nlohmann::json::parse(Run({"log", "--id", "0x1A2B", "--json"}).out).at(0);
+  EXPECT_EQ(newest["changes"][2]["before"], "0 flow unit code");
+  EXPECT_EQ(newest["changes"][2]["before_text"], "USgal/min (0)");
+  EXPECT_EQ(newest["changes"][2]["after_text"], "m3/h (4)");
 }
 
 TEST_F(LogCommand, ALogThatCannotBeReadIsExitTwo) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "meter/operations_log.h"
+#include "platform/testing/scoped_variable.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/golden_file.h"
 
@@ -75,9 +76,12 @@ TEST_F(Program, ReadsTheLogUnderXdgStateHome) {
   entry.uniqueId = kMeter164;
   entry.done = true;
   ASSERT_EQ(meter::OperationsLog(folder() / "state/dorvane/operations.jsonl").Append(entry), "");
+  // The time in the user's date form and time zone: the C locale's, in UTC.
+  platform::fakes::ScopedVariable zone("TZ", "UTC");
+  platform::fakes::ScopedVariable locale("LC_ALL", "C");
   const auto result = Start({"log", "--id", "0x1A2B"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "2026-12-16T16:00:00Z  dorvane  restore  0x00001A2B  done\n");
+  EXPECT_EQ(result.out, "12/16/26 16:00:00  dorvane  restore  0x00001A2B  done\n");
 }
 
 // Results that cannot be written (a full disk) end the run with status 1 and

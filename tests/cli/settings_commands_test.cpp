@@ -56,6 +56,27 @@ TEST_F(SettingsCommands, ARestoreOntoAMeterWithAPendingFactoryRequestKeepsTheSet
   EXPECT_TRUE(Logged()[0].done);
 }
 
+// Dates as dates, unit codes with their names, flow ranges with their unit
+// and the valve by name; the JSON keeps the values and adds the texts.
+TEST_F(SettingsCommands, DiffShowsDatesUnitsAndTheValveAsATechnicianReadsThem) {
+  auto eeprom = service().memory(kMeter164).eeprom;
+  const auto put = [&](const char* name, std::uint8_t value) {
+    eeprom[static_cast<std::size_t>(meter::FindSetting(name)->index)] = value;
+  };
+  put("Meter Units", 2);
+  put("Units", 4);
+  put("Valve Type", 0);
+  const int date = meter::FindSetting("Programming date")->index;
+  for (int i = 0; i < 4; ++i) eeprom[static_cast<std::size_t>(date + i)] = 0;  // 1 January 1970
+  service().setEeprom(kMeter164, eeprom);
+
+  const auto diff = Run({"diff", "--id", "0x1A2B", file()});
+  EXPECT_EQ(diff.status, 4);
+  ExpectGolden("diff_readable.txt", diff.out);
+  const auto json = Run({"diff", "--id", "0x1A2B", file(), "--json"});
+  ExpectGolden("diff_readable.json", json.out);
+}
+
 TEST_F(SettingsCommands, DiffAndDryRunShowTheChangedSettingAndRestorePutsItBack) {
   EXPECT_EQ(Run({"diff", "--id", "0x1A2B", file()}).out, "");
   EXPECT_EQ(Run({"diff", "--id", "0x1A2B", file()}).status, 0);

@@ -240,6 +240,20 @@ TEST_F(ConfigFileTest, MaintenanceSwitch) {
   EXPECT_FALSE(File().IsMaintenanceMode());
 }
 
+TEST_F(ConfigFileTest, AnEmptyListElementFillsOneBlankEntry) {
+  for (const char* element : {"<ListeUnitesSortie/>", "<ListeUnitesSortie></ListeUnitesSortie>"}) {
+    std::string xml = kConfig;
+    const std::string full = "<ListeUnitesSortie>USGPM USGPH l/s</ListeUnitesSortie>";
+    xml.replace(xml.find(full), full.size(), element);
+    Write(xml);
+    VectorList list;
+    list.AddItem("old", 7);
+    File().Donne_Liste_Unites_Sortie("English", "ListeUnitesSortie", list);
+    EXPECT_EQ(list.Texts(), std::vector<std::string>{""}) << element;
+    EXPECT_EQ(list.ItemData(0), 0) << element;
+  }
+}
+
 TEST_F(ConfigFileTest, ListsSplitAtEverySpaceWithTheirPositions) {
   Write(kConfig);
   VectorList list;

@@ -19,7 +19,7 @@ TEST(FirmwareVersion, TextAndNumberAtEveryThresholdCompareExactly) {
       {1, 0x47, "1.47", meter::version::k147}, {1, 0x50, "1.50", meter::version::k150},
       {1, 0x52, "1.52", meter::version::k152}, {1, 0x61, "1.61", meter::version::k161},
       {1, 0x62, "1.62", meter::version::k162}, {1, 0x64, "1.64", meter::version::k164},
-      {1, 0x05, "1.05", 1.05},                 {2, 0x00, "2.00", 2.0},
+      {1, 0x05, "1.5", 1.05},                  {2, 0x00, "2.0", 2.0},
       {0, 0x99, "0.99", 0.99},                 {10, 0x30, "10.30", 10.3},
   };
   for (const auto& c : cases) {
@@ -28,6 +28,15 @@ TEST(FirmwareVersion, TextAndNumberAtEveryThresholdCompareExactly) {
     ASSERT_TRUE(number.has_value()) << c.text;
     EXPECT_EQ(*number, c.number) << c.text;  // exactly, not nearly
   }
+}
+
+TEST(FirmwareVersion, MinorByteIsWrittenInHexadecimalWithoutALeadingZero) {
+  // The text drops the leading zero; the number keeps the minor byte's two digits.
+  EXPECT_EQ(meter::VersionTexte(1, 0x05), "1.5");
+  EXPECT_EQ(meter::VersionNumerique(1, 0x05), 1.05);
+  EXPECT_EQ(meter::VersionTexte(1, 0x00), "1.0");
+  EXPECT_EQ(meter::VersionTexte(1, 0x50), "1.50");
+  EXPECT_EQ(meter::VersionTexte(1, 0x0A), "1.A");
 }
 
 TEST(FirmwareVersion, AHalfByteAboveNineHasNoNumber) {

@@ -4,6 +4,7 @@ dorvane_test(meter_settings_tests SOURCES
   settings_table_test.cpp
   settings_file_test.cpp
   settings_compare_test.cpp
+  readable_value_test.cpp
   restore_plan_test.cpp
   backup_store_test.cpp
   LIBS meter ardv_sim_core)

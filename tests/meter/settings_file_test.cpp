@@ -146,6 +146,19 @@ TEST(SettingsFile, KeepsWhatItDoesNotKnowAndWhatIsNotFinite) {
   EXPECT_EQ(load.snapshot->block, block);
 }
 
+TEST(SettingsFile, AFileSavedWithTheTwoDigitVersionTextStillLoads) {
+  // Earlier saves wrote minor 0x05 as "1.05"; the text is "1.5" now.
+  const auto block = FactoryBlock(1, 0x05);
+  auto root = json::parse(meter::SettingsJson(meter::MakeSnapshot(block, 7, 13, kSavedAt)));
+  EXPECT_EQ(root["meter"]["firmware"], "1.5");
+  root["meter"]["firmware"] = "1.05";
+  for (auto& s : root["settings"])
+    if (s["name"] == "Version") s["value"] = "1.05";
+  const auto load = meter::ParseSettingsJson(root.dump());
+  ASSERT_TRUE(load.snapshot) << load.error;
+  EXPECT_EQ(load.snapshot->block, block);
+}
+
 TEST(SettingsFile, AFailedWriteLeavesThePreviousFile) {
   platform::fakes::ScratchFolder folder("dorvane-settings");
   const auto file = folder.path() / "meter.json";

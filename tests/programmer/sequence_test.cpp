@@ -255,12 +255,6 @@ TEST_F(SequenceTest, Failures) {
        "Error loading file: " + ToUpper(HexPath()) + ".MISSING", Icon::Critical, false},
       {"no program rows", [](FakeChip&, ProgrammerFolder& f) { f.Write("app.hex", Upper(0x30) + Data(0, {1}) + End()); },
        "device=dorvane;usbid=1" + prg, "Error loading file: " + ToUpper(HexPath()), Icon::Critical, false},
-      {"rows in the boot block are refused before erasing",
-       [](FakeChip&, ProgrammerFolder& f) { f.Write("app.hex", Data(0x0000, {0xEF, 0x00}) + Application()); },
-       "device=dorvane;usbid=1" + prg, "Error loading file: " + ToUpper(HexPath()), Icon::Critical, false},
-      {"rows above the range are refused before erasing",
-       [](FakeChip&, ProgrammerFolder& f) { f.Write("app.hex", Upper(1) + Data(0x0000, {1}) + Application()); },
-       "device=dorvane;usbid=1" + prg, "Error loading file: " + ToUpper(HexPath()), Icon::Critical, false},
       {"configuration byte refused", [](FakeChip& c, ProgrammerFolder&) { c.failNext[7] = 4; },
        "device=dorvane;usbid=1" + prg, "Error programming CONFIG bits, code 0/0", Icon::Critical, false},
       {"erase refused", [](FakeChip& c, ProgrammerFolder&) { c.failNext[3] = 1; }, "device=dorvane;usbid=1" + prg,
@@ -293,6 +287,30 @@ TEST_F(SequenceTest, Failures) {
       EXPECT_TRUE(LogFrom("eeprom").empty()) << "run-mode byte written";
     }
     EXPECT_TRUE(chip.openHandles.empty()) << "a connection left open";
+  }
+}
+
+TEST_F(SequenceTest, TheRangeCheckSaysWhichRowItRefusesAndWhyBeforeErasing) {
+  struct Case {
+    const char* name;
+    std::string hex;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a row in the boot block", Data(0x0000, {0xEF, 0x00}) + Application(),
+       "it holds a row at 0x000000, below the program range 0x000200 to 0x007FFF of the PIC18F4550"},
+      {"a row above the range", Upper(1) + Data(0x0000, {1}) + Application(),
+       "it holds a row at 0x010000, beyond the program range 0x000200 to 0x007FFF of the PIC18F4550"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chip = FakeChip();
+    prompter = ScriptedPrompter();
+    folder.Write("app.hex", c.hex);
+    EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath()), Outcome::Failed);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Error loading file: " + ToUpper(HexPath()) + " (" + c.why + ")"});
+    EXPECT_TRUE(chip.erases.empty());
+    EXPECT_TRUE(LogFrom("eeprom").empty());
   }
 }
 
