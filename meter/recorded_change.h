@@ -48,6 +48,11 @@ struct ChangeOutcome {
 
   OperationResult result;
   std::optional<BlockImage> after;
+  // How far a change of several steps got (the firmware update), for the log.
+  std::string step;
+  // The settings the change set out to keep when it stood on no read of its
+  // own (the recovery keeps a backup's): the log lists what moved from them.
+  std::optional<BlockImage> settingsBefore;
 };
 
 struct RecordedOutcome {

@@ -61,9 +61,10 @@ TEST_F(Update, TheMeterIsProgrammedAndEndsWithItsPreviousSettings) {
 }
 
 TEST_F(Update, AProgrammerThatFailsStopsTheUpdateAndSaysHowToRecover) {
-  const auto hex = folder() / "broken.hex";
-  std::ofstream(hex) << ":this is not a HEX file\n";
+  const auto hex = Assemble();
   const auto before = service().memory(kMeter152).eeprom;
+  // The meter is unplugged at the second row it is programmed with.
+  beforeProgram = [this] { service().setFault(kMeter152, {sim::FaultKind::UnplugAfter, 512, -1}); };
   const auto result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("fwloader ended with exit status"), std::string::npos) << result.err;
@@ -74,7 +75,73 @@ TEST_F(Update, AProgrammerThatFailsStopsTheUpdateAndSaysHowToRecover) {
   const auto entries = meter::OperationsLog(logFile()).Read().entries;
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_FALSE(entries[0].done);
+  EXPECT_EQ(entries[0].step, "Programmer");
   EXPECT_EQ(service().memory(kMeter152).eeprom, before);
+}
+
+// A file the programmer could not program is refused while the meter still
+// runs its firmware: nothing reaches the meter, and the message says why.
+TEST_F(Update, ABadHexFileIsRefusedBeforeTheMeterIsSentIntoItsBootLoader) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"not a HEX file", "this is not a HEX file\n", "not an Intel HEX record"},
+      {"a broken record", ":this is not a HEX record\n", "checksum"},
+      {"cut short", ":0402000000EF00F01B\n", "no end record"},
+      {"a damaged record", ":0402000000EF00F01C\n:00000001FF\n", "checksum"},
+      {"no application start", ":0402040000EF00F017\n:00000001FF\n", "no application start"},
+      {"over the boot loader", ":0401000000EF00F01C\n:0402000000EF00F01B\n:00000001FF\n", "inside the boot loader"},
+      {"over the end marker", ":0402000000EF00F01B\n:027FF00000008F\n:00000001FF\n", "end marker"},
+  };
+  const auto before = service().memory(kMeter152).eeprom;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto hex = folder() / "bad.hex";
+    std::ofstream(hex) << c.text;
+    bool programmed = false;
+    beforeProgram = [&] { programmed = true; };
+    const auto result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("cannot be programmed"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("nothing was sent to the meter"), std::string::npos) << result.err;
+    EXPECT_FALSE(programmed);
+    EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Firmware);
+    EXPECT_EQ(service().memory(kMeter152).eeprom, before);
+  }
+}
+
+// Ctrl-C never cuts fwloader short: before the programmer it stops the update
+// with nothing sent; once the programmer runs, the update goes on to its end.
+TEST_F(Update, CtrlCStopsOnlyBeforeTheProgrammerAndOtherwiseLetsTheUpdateFinish) {
+  ChangeASetting();
+  const auto hex = Assemble();
+  const auto before = service().memory(kMeter152).eeprom;
+  bool programmed = false;
+  beforeProgram = [&] { programmed = true; };
+  interruptAt = 1;
+  auto result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("stopped by Ctrl-C before the programmer started; nothing was sent"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(programmed);
+  EXPECT_EQ(service().memory(kMeter152).eeprom, before);
+  EXPECT_EQ(watched, (std::vector<bool>{true, false}));
+
+  // Ctrl-C while fwloader runs.
+  interruptAt = 0;
+  beforeProgram = [this] { interruptAt = checks + 1; };
+  result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("Ctrl-C came once the programmer had started"), std::string::npos) << result.err;
+  const auto pulse = static_cast<std::size_t>(meter::FindSetting("Pulse Number (band 1)")->index);
+  EXPECT_EQ(service().memory(kMeter152).eeprom[pulse], 7);
+  const auto entries = meter::OperationsLog(logFile()).Read().entries;
+  ASSERT_FALSE(entries.empty());
+  EXPECT_TRUE(entries[0].done) << entries[0].reason;
+  EXPECT_EQ(entries[0].step, "Finished");
 }
 
 }  // namespace
