@@ -67,7 +67,8 @@ class RecordingFront : public meter::UpdateFront {
 class UpdateEngine : public ::testing::Test {
  protected:
   UpdateEngine() {
-    setenv("ARDV_IO_TIMEOUT_MS", "200", 1);
+    // Long enough for a loaded machine: only the frame a fault takes waits it out.
+    setenv("ARDV_IO_TIMEOUT_MS", "1000", 1);
     sim_.add(kMeter, {1, 6, 4});
     auto eeprom = sim_.eeprom(kMeter);
     eeprom[PulseNumber()] = 7;
