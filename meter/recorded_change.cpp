@@ -57,6 +57,7 @@ RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view oper
       return outcome;
     }
     outcome.backup = saved.path;
+    if (subject.backedUp) subject.backedUp(saved.path);
   }
   ChangeOutcome done = change();
   outcome.result = done.result;

@@ -37,6 +37,9 @@ struct ChangeSubject {
   // when the change stands on no read of its own (the volume reset), which
   // then gets neither a backup nor a list of changed settings.
   const BlockImage* before = nullptr;
+  // Told where the backup went, once it is saved and before the change runs
+  // (the firmware update's journal names it).
+  std::function<void(const std::filesystem::path&)> backedUp;
 };
 
 // What a change did: its result and, when it knows it, the block the meter

@@ -23,6 +23,7 @@
 #include "meter/meter_operations.h"
 #include "meter/recorded_change.h"
 #include "meter/settings_compare.h"
+#include "meter/update_journal.h"
 #include "meter/update_steps.h"
 #include "platform/clock.h"
 #include "platform/process_runner.h"
@@ -71,6 +72,11 @@ enum class UpdateKind {
   // From Programmer: a meter in its boot loader, waited for until it answers,
   // then the rest of the update with a backup's settings (or none).
   Recovery,
+  // An update a power cut left unfinished: entered at the first step its
+  // journal has not completed (programmed again from the programmer when the
+  // meter lacks the new firmware or sits in its boot loader), with the
+  // journal's backup as the settings to restore.
+  Finish,
 };
 
 struct UpdatePlan {
@@ -82,6 +88,15 @@ struct UpdatePlan {
   // Why the HEX file cannot be programmed, or nothing; asked before the meter
   // is sent into its boot loader.
   std::function<std::optional<std::string>()> checkHexFile;
+  // The HEX file, named with its SHA-256 in the update's journal; empty keeps
+  // no journal.
+  std::filesystem::path hexFile;
+  // Finish: the unfinished update's journal, checked (JournalDoubt) by the
+  // caller; `settings` holds its backup's block.
+  std::optional<UpdateJournal> finishing;
+  // The log's name for the run (meter::operation); the kind's when null:
+  // finishing is logged as the command that did it.
+  const char* operation = nullptr;
 };
 
 // What became of the meter's settings.
@@ -98,6 +113,8 @@ struct UpdateOutcome {
   std::optional<BlockImage> before;       // the settings to keep, as read or from the backup
   std::vector<Difference> differences;    // what the comparison found (meter left, kept right)
   SettingsFate settings = SettingsFate::NotChecked;
+  std::filesystem::path journal;  // the update's journal; empty when none was kept
+  std::string journalError;       // a step of the journal could not be written
 
   bool ran() const { return backupNotSaved.empty() && hexRefused.empty() && !stopped; }
   bool ok() const { return ran() && result.ok() && reached == UpdateStep::Finished; }
@@ -107,6 +124,9 @@ struct UpdateOutcome {
 // failure. Nothing is sent after a failure.
 UpdateOutcome RunUpdate(UpdateMeter& meter, const UpdatePlan& plan, UpdateFront& front,
                         const ChangeRecords& records, platform::Clock& clock);
+
+// The journal of `uniqueId`'s updates kept beside `records`' log.
+std::filesystem::path JournalFileOf(const ChangeRecords& records, std::uint32_t uniqueId);
 
 // The settings the comparison leaves out after an update from firmware
 // `versionBefore`: what the update itself sets.

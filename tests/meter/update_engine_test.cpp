@@ -2,10 +2,13 @@
 // leaves the flash as it is, so the meter keeps running): the steps and
 // pauses of a sound update in their order, the factory request's losses
 // restored and verified, a fault at each step stopping the flow there with
-// nothing sent after it and one log entry naming the step, and the recovery
-// entered at the programmer.
+// nothing sent after it and one log entry naming the step, the recovery
+// entered at the programmer, and the journal: kept at every step, and a power
+// cut at any step finished from it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <fstream>
 
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 
 #include "meter/device_scan.h"
 #include "meter/meter_operations.h"
+#include "meter/settings_file.h"
 #include "meter/settings_table.h"
 #include "meter/update_engine.h"
 #include "platform/testing/scratch_folder.h"
@@ -109,6 +113,39 @@ class UpdateEngine : public ::testing::Test {
   sim::Bytes Eeprom() const { return sim_.eeprom(kMeter); }
   sim::Service& service() { return sim_.service(); }
 
+  // An update that keeps its journal.
+  meter::UpdatePlan Journaled() {
+    std::ofstream(hex_) << ":00000001FF\n";
+    meter::UpdatePlan plan;
+    plan.hexFile = hex_;
+    return plan;
+  }
+  meter::JournalReading Journal() const { return meter::ReadJournal(meter::JournalFileOf(records_, kMeter)); }
+
+  // The way back a failed update names: its journal read from disk, checked
+  // against the meter, and the update finished with the journal's backup.
+  meter::UpdateOutcome FinishFromJournal() {
+    const auto reading = Journal();
+    if (!reading.journal) {
+      ADD_FAILURE() << "no journal: " << reading.refused;
+      return {};
+    }
+    EXPECT_FALSE(reading.journal->finished);
+    const auto doubt = meter::JournalDoubt(*reading.journal, blk::longAt(settings_, blk::kSerialNumber));
+    EXPECT_FALSE(doubt) << *doubt;
+    const auto backup = meter::ReadSettingsFile(reading.journal->backup);
+    if (!backup.snapshot) {
+      ADD_FAILURE() << backup.error;
+      return {};
+    }
+    meter::UpdatePlan plan;
+    plan.kind = meter::UpdateKind::Finish;
+    plan.finishing = reading.journal;
+    plan.settings = backup.snapshot->block;
+    plan.hexFile = hex_;
+    return Run(plan);
+  }
+
   // The meter holds the settings it had before: the one changed setting, and
   // no factory request pending.
   void ExpectSettingsKept() {
@@ -129,6 +166,7 @@ class UpdateEngine : public ::testing::Test {
   meter::UpdateMeter meter_{operations_, block_, kMeter, 13, {}, {}, {}};
   platform::fakes::TestClock clock_;
   platform::fakes::ScratchFolder scratch_{"update-engine"};
+  std::filesystem::path hex_ = scratch_.path() / "dorvane-1.66.hex";
   meter::ChangeRecords records_{meter::BackupStore(scratch_.path() / "backups"),
                                 meter::OperationsLog(scratch_.path() / "state" / "operations.jsonl"),
                                 meter::program::kDorvaneCli, Text};
@@ -174,6 +212,124 @@ TEST_F(UpdateEngine, ASoundUpdateRunsEveryStepAndPauseInOrderAndKeepsTheSettings
   EXPECT_EQ(log.entries[0].step, "Finished");
   EXPECT_EQ(log.entries[0].backupFile, outcome.backup.string());
   EXPECT_TRUE(std::filesystem::exists(outcome.backup));
+}
+
+TEST_F(UpdateEngine, TheJournalFollowsEveryStepAndIsMarkedFinished) {
+  std::vector<std::string> journaled;
+  front.onStep = [&](UpdateStep) {
+    if (const auto reading = Journal(); reading.journal)
+      journaled.emplace_back(meter::StepName(reading.journal->step));
+  };
+  const auto outcome = Run(Journaled());
+  ASSERT_TRUE(outcome.ok()) << outcome.result.what;
+  // As each step begins, the journal names the one before it; the end is
+  // written before the front hears of it.
+  EXPECT_EQ(journaled, (std::vector<std::string>{"Backup", "CheckHexFile", "Programmer", "WaitForFirmware", "Defaults",
+                                                 "WriteBack", "FactoryRequest", "WaitForRestart", "ResetVolume",
+                                                 "ReadBack", "Compare", "Restore", "Finished"}));
+  const auto reading = Journal();
+  ASSERT_TRUE(reading.journal);
+  EXPECT_TRUE(reading.journal->finished);
+  EXPECT_EQ(reading.journal->step, UpdateStep::Finished);
+  EXPECT_EQ(reading.journal->backup, outcome.backup);
+  EXPECT_EQ(reading.journal->uniqueId, kMeter);
+  EXPECT_EQ(reading.journal->serialNumber, blk::longAt(settings_, blk::kSerialNumber));
+  EXPECT_EQ(reading.journal->hexSha256, meter::FileSha256(hex_));
+  EXPECT_EQ(outcome.journal, meter::JournalFileOf(records_, kMeter));
+}
+
+// A refused file never reached the meter: it leaves nothing to finish.
+TEST_F(UpdateEngine, AnUpdateThatNeverReachedTheMeterLeavesNoJournal) {
+  auto plan = Journaled();
+  plan.checkHexFile = [] { return std::optional<std::string>("the file holds no program"); };
+  const auto outcome = Run(plan);
+  EXPECT_FALSE(outcome.hexRefused.empty());
+  EXPECT_FALSE(std::filesystem::exists(meter::JournalFileOf(records_, kMeter)));
+}
+
+// Power lost and back at every step: the update fails, its journal stays
+// unfinished, and finishing from the journal ends with the meter on the new
+// firmware holding the settings it had before, no factory request pending.
+TEST_F(UpdateEngine, APowerCutAtAnyStepIsFinishedFromTheJournal) {
+  const UpdateStep after[] = {UpdateStep::WaitForFirmware, UpdateStep::Defaults,     UpdateStep::WriteBack,
+                              UpdateStep::FactoryRequest,  UpdateStep::WaitForRestart, UpdateStep::ResetVolume,
+                              UpdateStep::ReadBack,        UpdateStep::Compare,      UpdateStep::Restore,
+                              UpdateStep::Verify};
+  struct Row {
+    std::string name;
+    std::function<void()> arm;  // sets the cut up
+    bool bootloader = false;    // the meter comes back in its boot loader
+  };
+  bool inBootloader = false;
+  const auto answers = meter_.answers;
+  meter_.answers = [&] { return !inBootloader && answers(); };
+  std::vector<Row> rows;
+  // The cut falls in the programming: the meter comes back in its boot loader
+  // and fwloader failed; the next fwloader finds it there.
+  rows.push_back({"in the programming", [&] {
+                    onProgrammer = [&] {
+                      const bool first = programmerRuns == 1;
+                      if (first) {
+                        service().unplug(kMeter);
+                        service().plug(kMeter);
+                      }
+                      inBootloader = first;
+                      programmerExit = first ? 1 : 0;
+                    };
+                  }, true});
+  // After it: the meter restarts into its new firmware.
+  for (auto step : after)
+    rows.push_back({std::string("at ") + std::string(meter::StepName(step)), [&, step] {
+                      front.onStep = [&, step](UpdateStep entered) {
+                        if (entered == step) service().unplug(kMeter);
+                      };
+                    }});
+  // Between the factory request's two bytes and its reset: the meter applies
+  // its factory values as it starts.
+  rows.push_back({"with bytes 63 and 64 at 0", [&] {
+                    front.onStep = [&](UpdateStep entered) {
+                      if (entered == UpdateStep::FactoryRequest)
+                        service().setFault(kMeter, {sim::FaultKind::UnplugAfter, 2, -1});
+                    };
+                  }});
+  for (const auto& row : rows) {
+    SCOPED_TRACE("power lost " + row.name);
+    service().clearFaults(kMeter);
+    service().setEeprom(kMeter, settings_);
+    std::filesystem::remove_all(scratch_.path() / "state");
+    stack_.session.TimeOut = false;
+    programmerRuns = 0;
+    programmerExit = 0;
+    row.arm();
+    const auto failed = Run(Journaled());
+    front.onStep = nullptr;
+    EXPECT_FALSE(failed.ok());
+    const bool factoryAtStart = row.name == "with bytes 63 and 64 at 0";
+    if (factoryAtStart) {
+      EXPECT_EQ(Eeprom()[blk::kFactoryMarkA], 0);
+      EXPECT_EQ(Eeprom()[blk::kFactoryMarkB], 0);
+    }
+    service().plug(kMeter);  // the power is back
+    if (factoryAtStart) {
+      EXPECT_NE(Eeprom()[PulseNumber()], 7) << "the meter applied its factory values as it started";
+    }
+    const auto finished = FinishFromJournal();
+    onProgrammer = nullptr;
+    ASSERT_TRUE(finished.ok()) << finished.result.what << " at " << meter::StepName(finished.reached);
+    EXPECT_EQ(programmerRuns, row.bootloader ? 2 : 1) << "programmed again only from the boot loader";
+    ExpectSettingsKept();
+    EXPECT_EQ(Eeprom()[PulseNumber()], 7);
+    const auto journal = Journal();
+    ASSERT_TRUE(journal.journal);
+    EXPECT_TRUE(journal.journal->finished);
+    EXPECT_EQ(journal.journal->backup, failed.backup) << "the backup from before the update";
+    const auto log = Log();
+    ASSERT_GE(log.entries.size(), 2u);
+    EXPECT_TRUE(log.entries[0].done);
+    EXPECT_EQ(log.entries[0].step, "Finished");
+    EXPECT_TRUE(log.entries[0].backupFile.empty()) << "no backup taken after the cut";
+    EXPECT_FALSE(log.entries[1].done);
+  }
 }
 
 TEST_F(UpdateEngine, DeclinedDifferencesAreLeftAndSaid) {
