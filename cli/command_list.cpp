@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/unfinished_update.h"
 #include "cli/unique_id.h"
 #include "meter/version.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // A device in its bootloader cannot tell its type or firmware: null there.
 // It is programmed as a Dorvane, the only product this program programs.
-nlohmann::ordered_json DeviceJson(const meter::DeviceLine& line) {
+nlohmann::ordered_json DeviceJson(const meter::DeviceLine& line, const std::optional<meter::UpdateJournal>& unfinished) {
   using json = nlohmann::ordered_json;
   const bool firmware = !line.inBootloader;
   return {
@@ -21,6 +22,7 @@ nlohmann::ordered_json DeviceJson(const meter::DeviceLine& line) {
       {"firmware", firmware ? json(line.firmware) : json()},
       {"mode", firmware ? "firmware" : "bootloader"},
       {"line", line.text},
+      {"unfinished_update", unfinished.has_value()},
   };
 }
 
@@ -32,11 +34,20 @@ Outcome RunList(const Request& request, Context& context) {
   if (request.json) {
     nlohmann::ordered_json devices = nlohmann::ordered_json::array();
     for (const auto* lines : {&list.lines, &list.bootloaders})
-      for (const auto& line : *lines) devices.push_back(DeviceJson(line));
+      for (const auto& line : *lines) {
+        const auto unfinished = UnfinishedUpdate(context, static_cast<std::uint32_t>(line.uniqueId));
+        devices.push_back(DeviceJson(line, unfinished));
+        if (unfinished) devices.back()["backup"] = unfinished->backup.string();
+      }
     out << devices.dump(2) << '\n';
   } else {
     for (const auto* lines : {&list.lines, &list.bootloaders})
-      for (const auto& line : *lines) out << IdText(static_cast<std::uint32_t>(line.uniqueId)) << "  " << line.text << '\n';
+      for (const auto& line : *lines) {
+        const auto id = static_cast<std::uint32_t>(line.uniqueId);
+        out << IdText(id) << "  " << line.text;
+        if (UnfinishedUpdate(context, id)) out << "  (last update did not finish: " << FinishCommand(id) << ")";
+        out << '\n';
+      }
     if (list.lines.empty() && list.bootloaders.empty()) context.console().err << kProgram << ": no device answers\n";
   }
   return Done();

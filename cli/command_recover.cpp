@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/confirmation.h"
 #include "cli/settings_output.h"
+#include "cli/unfinished_update.h"
 #include "cli/unique_id.h"
 #include "cli/update_front.h"
 #include "meter/backup_store.h"
@@ -72,6 +73,13 @@ bool RestoreAnswer(Context& context, const Request& request, const meter::Update
 Outcome RunRecover(const Request& request, Context& context) {
   const std::uint32_t id = *request.id;  // --id is required
   if (auto refused = RefusedHexFile(context, request.file)) return *refused;
+  // An unfinished update is finished with its own journal's backup, not the
+  // newest backup (which may have been taken after the cut).
+  if (UnfinishedUpdate(context, id)) {
+    if (ChooseInBootloader(context, id)) return FinishUnfinished(context, request, true);
+    if (auto outcome = context.meter.Select(id); !outcome.ok()) return outcome;
+    return FinishUnfinished(context, request, false);
+  }
   if (auto outcome = FindInBootloader(context, id); !outcome.ok()) return outcome;
   meter::UpdatePlan plan = CheckedPlan(context, request.file);
   plan.kind = meter::UpdateKind::Recovery;

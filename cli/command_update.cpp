@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/operation_outcome.h"
 #include "cli/settings_output.h"
+#include "cli/unfinished_update.h"
 #include "cli/unique_id.h"
 #include "cli/update_front.h"
 #include "meter/firmware_version.h"
@@ -17,7 +18,12 @@ namespace cli {
 Outcome RunUpdate(const Request& request, Context& context) {
   if (auto refused = RefusedHexFile(context, request.file)) return *refused;
   auto& link = context.meter;
+  // A meter whose last update did not finish is finished, from its boot
+  // loader if the cut left it there, rather than updated from what the cut left.
+  if (request.id && UnfinishedUpdate(context, *request.id) && ChooseInBootloader(context, *request.id))
+    return FinishUnfinished(context, request, true);
   if (auto outcome = link.Select(request.id); !outcome.ok()) return outcome;
+  if (UnfinishedUpdate(context, link.selectedId())) return FinishUnfinished(context, request, false);
   if (auto outcome = ConfirmChange(context, Command::Update, request.yes); !outcome.ok()) return outcome;
 
   // A shell has nobody to ask: whatever the factory request took goes back.

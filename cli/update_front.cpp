@@ -7,6 +7,7 @@
 
 #include "cli/meter_change.h"
 #include "cli/operation_outcome.h"
+#include "cli/unfinished_update.h"
 #include "cli/unique_id.h"
 #include "meter/hex_file_check.h"
 #include "meter/programmer_command.h"
@@ -61,6 +62,7 @@ meter::UpdateMeter UpdateMeterOf(Context& context, const std::string& hexFile) {
 
 meter::UpdatePlan CheckedPlan(Context& context, const std::string& hexFile) {
   meter::UpdatePlan plan;
+  plan.hexFile = std::filesystem::absolute(hexFile);
   plan.checkHexFile = [&context, file = std::filesystem::absolute(hexFile)] {
     return meter::HexFileRefusal(file, context.environment.programFolder);
   };
@@ -96,11 +98,16 @@ Outcome FailedUpdate(Context& context, const meter::UpdateOutcome& outcome, cons
                                       "meter " + IdText(id));
   auto failed = FromOperation(outcome.result, context.meter.lookup(), id,
                               doing + " (" + std::string(meter::Describe(outcome.reached)) + ")");
-  // Once the flash was rewritten, the settings live in the backup.
-  if (outcome.reached > meter::UpdateStep::Programmer && !outcome.backup.empty())
-    failed.message += ". Its settings from before the update are in " + outcome.backup.string() +
-                      "; put them back with dorvane-cli restore --id " + IdText(id) + " '" +
-                      outcome.backup.string() + "'";
+  // Once the meter was sent into its boot loader, the settings live in the
+  // backup and the journal knows how far the update got.
+  if (outcome.reached >= meter::UpdateStep::Programmer && !outcome.backup.empty()) {
+    failed.message += ". Its settings from before the update are in " + outcome.backup.string();
+    if (const auto journal = UnfinishedUpdate(context, id))
+      failed.message += "; finish the update with " + FinishCommand(id) + " '" + journal->hexFile.string() + "'";
+    else
+      failed.message += "; put them back with dorvane-cli restore --id " + IdText(id) + " '" +
+                        outcome.backup.string() + "'";
+  }
   return failed;
 }
 

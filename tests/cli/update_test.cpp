@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "meter/operations_log.h"
 #include "meter/settings_table.h"
+#include "sim/dorvane_block.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace cli::testing {
@@ -111,6 +114,57 @@ TEST_F(Update, ABadHexFileIsRefusedBeforeTheMeterIsSentIntoItsBootLoader) {
     EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Firmware);
     EXPECT_EQ(service().memory(kMeter152).eeprom, before);
   }
+}
+
+// The meter loses its power while its settings are written back: the failed
+// update names the way back, list and every command naming the meter say its
+// update did not finish, and update again finishes it from the journal with
+// the settings from before the update, not the factory values the cut left.
+TEST_F(Update, AnUpdateCutInTheWriteBackIsFinishedByTheNextUpdate) {
+  ChangeASetting();
+  const auto hex = Assemble();
+  afterProgram = [this] { service().setFault(kMeter152, {sim::FaultKind::UnplugAfter, 5, -1}); };
+  const auto cut = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
+  afterProgram = nullptr;
+  ASSERT_EQ(cut.status, 1) << cut.err;
+  EXPECT_NE(cut.err.find("finish the update with dorvane-cli update --id 0x00002C3D"), std::string::npos) << cut.err;
+  service().plug(kMeter152);  // the power is back
+
+  const auto listed = nlohmann::json::parse(Run({"list", "--json"}).out);
+  const auto entries = [this] { return meter::OperationsLog(logFile()).Read().entries; };
+  ASSERT_EQ(entries().size(), 1u);
+  const auto backup = entries()[0].backupFile;
+  for (const auto& device : listed) {
+    const bool cutOne = device["id"] == kMeter152;
+    EXPECT_EQ(device["unfinished_update"], cutOne) << device;
+    if (cutOne) EXPECT_EQ(device["backup"], backup);
+    else EXPECT_FALSE(device.contains("backup"));
+  }
+  const auto read = Run({"read", "--id", "0x2C3D"});
+  EXPECT_NE(read.err.find("the last firmware update of the meter 0x00002C3D did not finish (after Defaults); finish "
+                          "it with dorvane-cli update --id 0x00002C3D"),
+            std::string::npos)
+      << read.err;
+
+  const auto finished = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  EXPECT_NE(finished.out.find("its unfinished update is finished"), std::string::npos) << finished.out;
+  const auto eeprom = service().memory(kMeter152).eeprom;
+  EXPECT_EQ(eeprom[static_cast<std::size_t>(meter::FindSetting("Pulse Number (band 1)")->index)], 7);
+  EXPECT_FALSE(eeprom[sim::dorvane::kFactoryMarkA] == 0 && eeprom[sim::dorvane::kFactoryMarkB] == 0)
+      << "a factory request pending";
+  // The log tells the story: the cut update, then its finishing, on the same backup.
+  const auto story = entries();
+  ASSERT_EQ(story.size(), 2u);
+  EXPECT_FALSE(story[1].done);
+  EXPECT_EQ(story[1].step, "WriteBack");
+  EXPECT_TRUE(story[0].done) << story[0].reason;
+  EXPECT_EQ(story[0].operation, "update");
+  EXPECT_EQ(story[0].step, "Finished");
+  EXPECT_TRUE(story[0].backupFile.empty()) << "no backup of what the cut left";
+  EXPECT_NE(finished.err.find(backup), std::string::npos) << finished.err;
+  for (const auto& device : nlohmann::json::parse(Run({"list", "--json"}).out))
+    EXPECT_EQ(device["unfinished_update"], false) << device;
 }
 
 // Ctrl-C never cuts fwloader short: before the programmer it stops the update
