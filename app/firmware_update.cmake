@@ -10,4 +10,5 @@ target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/hex_file_choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/maintenance_defaults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meter_recovery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/update_front.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_comparison.cpp)

@@ -1,19 +1,16 @@
 #include "app/meter_recovery.h"
 
-#include <chrono>
 #include <optional>
 #include <string>
 
 #include "app/hex_file_choice.h"
-#include "app/maintenance_defaults.h"
 #include "app/session.h"
+#include "app/update_comparison.h"
+#include "app/update_front.h"
 #include "config/message_keys.h"
 #include "meter/backup_store.h"
-#include "meter/gestion_date.h"
-#include "meter/programmer_command.h"
-#include "meter/recorded_change.h"
-#include "meter/restore_plan.h"
-#include "meter/version.h"
+#include "meter/settings_file.h"
+#include "meter/update_engine.h"
 
 namespace app {
 namespace {
@@ -22,9 +19,9 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 
-// The meter restarts from its boot loader into its firmware after programming.
-constexpr std::chrono::seconds kRestart{3};
-
+// The window's part of the recovery: the question, the file, the newest
+// backup offered, the messages. The steps are the update flow's, entered at
+// the programmer.
 class Recovery {
  public:
   Recovery(Session& session, std::int32_t id) : session_(session), id_(id) {}
@@ -33,70 +30,58 @@ class Recovery {
     if (!Ask(session_.LookupMessage(config::keys::kProgramBootloader))) return false;
     const auto hexPath = ChooseHexFile(session_);
     if (!hexPath) return false;
-    const auto programmed = meter::RecordChange(session_.records(), meter::operation::kRecover,
-                                                {Id(), meter::kDorvaneProductType, nullptr},
-                                                session_.clock().wallTime(), [&] { return Program(*hexPath); });
-    if (!programmed.result.ok()) {
-      session_.Say(programmed.result.what + "\r\n\r\n" + session_.LookupMessage(config::keys::kRecoveryFailed),
-                   kAppTitle, Icon::Warning);
-      return false;
+    meter::UpdatePlan plan = CheckedPlan(session_, *hexPath);
+    plan.kind = meter::UpdateKind::Recovery;
+    if (!LoadNewestBackup(plan)) return false;
+    meter::UpdateOutcome outcome;
+    {
+      Session::BusyScope busy(session_);
+      WindowUpdateFront front(session_, [&](const std::vector<meter::Difference>&) {
+        return Ask(session_.LookupMessage(config::keys::kRestoreNewestBackup) + "\r\n" + plan.settingsFile.string());
+      });
+      auto& operations = session_.operations();
+      auto meter = WindowUpdateMeter(session_, id_, *hexPath, [&operations] { return operations.ReadBlock(); });
+      outcome = meter::RunUpdate(meter, plan, front, session_.records(), session_.clock());
     }
-    session_.clock().pause(kRestart);
-    session_.state.UsbId = id_;
-    session_.state.connected = true;
-    session_.state.TimeOut = false;
-    OfferNewestBackup();
-    return true;
+    return Said(outcome);
   }
 
  private:
-  std::uint32_t Id() const { return static_cast<std::uint32_t>(id_); }
-
   bool Ask(const std::string& question) {
     return session_.Say(question, kAppTitle, Icon::Question, Buttons::YesNo) == Answer::Yes;
   }
 
-  meter::ChangeOutcome Program(const std::string& hexPath) {
-    const meter::ProgrammerStart start =
-        meter::ProgrammerStartFor(session_.folder(), id_, hexPath, session_.config().Language());
-    return meter::ProgrammerResult(session_.runner().runAndWait(start.program, start.arguments));
-  }
-
-  // The newest backup, written over what the programmed meter holds now,
-  // with the defaults its firmware needs and its own serial number.
-  void OfferNewestBackup() {
-    const auto newest = meter::BackupStore().newest(Id());
-    if (!newest) return;
-    if (!Ask(session_.LookupMessage(config::keys::kRestoreNewestBackup) + "\r\n" + newest->path.string())) return;
+  // The settings to put back: the meter's newest backup, when there is one.
+  bool LoadNewestBackup(meter::UpdatePlan& plan) {
+    const auto newest = meter::BackupStore().newest(static_cast<std::uint32_t>(id_));
+    if (!newest) return true;
     const auto file = meter::ReadSettingsFile(newest->path);
     if (!file.snapshot) {
       session_.Say(file.error, kAppTitle, Icon::Warning);
-      return;
+      return false;
     }
-    Session::BusyScope busy(session_);
-    auto& operations = session_.operations();
-    if (!session_.Report(operations.ReadBlock())) return;
-    auto& block = session_.params();
-    const meter::BlockImage meterNow = block.ParamsLus;
-    MaintenanceDefaults screen(session_);
-    const meter::RestorePlan plan = meter::PlanRestoreAfterUpdate(meterNow, file.snapshot->block, screen);
-    const auto recorded = meter::RecordChange(
-        session_.records(), meter::operation::kRestore, {Id(), meter::kDorvaneProductType, &meterNow},
-        session_.clock().wallTime(), [&] {
-          block.ParamsAEcrire = plan.block.ParamsAEcrire;
-          meter::EcritDateModification(block, session_.clock());
-          auto result = operations.WriteBlock(meter::SerialNumber::Keep);
-          return meter::ChangeOutcome(result, block.ParamsLus);
-        });
-    if (!recorded.ran()) {
-      session_.Say(recorded.stopped + "\r\n\r\n" + session_.LookupMessage(config::keys::kBackupNotSaved), kAppTitle,
-                   Icon::Warning);
-      return;
+    plan.settings = file.snapshot->block;
+    plan.settingsFile = newest->path;
+    return true;
+  }
+
+  bool Said(const meter::UpdateOutcome& outcome) {
+    if (!outcome.hexRefused.empty()) {
+      session_.Say(outcome.hexRefused, kAppTitle, Icon::Warning);
+      return false;
     }
-    if (!session_.Report(recorded.result)) return;
-    std::string lines;
-    for (const auto& d : plan.changes) lines += "\r\n" + d.name + ": " + d.left + " -> " + d.right;
-    session_.Say(session_.LookupMessage(config::keys::kSettingsRestored) + lines, kAppTitle, Icon::Information);
+    if (!outcome.result.ok()) {
+      if (outcome.reached == meter::UpdateStep::Programmer) {
+        session_.Say(outcome.result.what + "\r\n\r\n" + session_.LookupMessage(config::keys::kRecoveryFailed),
+                     kAppTitle, Icon::Warning);
+        return false;
+      }
+      return session_.Report(outcome.result);
+    }
+    if (outcome.settings == meter::SettingsFate::Restored)
+      session_.Say(session_.LookupMessage(config::keys::kSettingsRestored) + DifferenceLines(outcome.differences),
+                   kAppTitle, Icon::Information);
+    return true;
   }
 
   Session& session_;

@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <chrono>
+
+#include "meter/update_steps.h"
 
 #include "platform/meter_lock.h"
 
@@ -38,9 +42,20 @@ platform::ProcessExit QtProcessRunner::runAndWait(const std::string& program, co
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start();
   if (!process.waitForStarted(-1)) return {};
+  QElapsedTimer running;
+  running.start();
+  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(meter::kProgrammerTimeLimit).count();
   while (process.state() != QProcess::NotRunning) {
     if (process.waitForFinished(50)) break;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (running.elapsed() < limit) continue;
+    // Hung: a programmer still running after the bound will not finish.
+    process.terminate();
+    if (!process.waitForFinished(5000)) process.kill();
+    process.waitForFinished(-1);
+    platform::ProcessExit hung{true, true, -1};
+    hung.timedOut = true;
+    return hung;
   }
   const bool crashed = process.exitStatus() == QProcess::CrashExit;
   return {true, crashed, crashed ? -1 : process.exitCode()};

@@ -97,7 +97,7 @@ bool Session::Report(const meter::OperationResult& result) {
 meter::RecordedOutcome Session::RecordChange(std::string_view operation,
                                             const std::function<meter::ChangeOutcome()>& change, bool withBlock) {
   const meter::ChangeSubject subject{static_cast<std::uint32_t>(state.UsbId), meter::kDorvaneProductType,
-                                     withBlock ? &params_.ParamsLus : nullptr};
+                                     withBlock ? &params_.ParamsLus : nullptr, {}};
   return meter::RecordChange(records(), operation, subject, clock_.wallTime(), change);
 }
 

@@ -1,36 +1,25 @@
 // recover: a meter left in its boot loader (an update that stopped while
-// programming) is programmed with a HEX file, as dorvane's recovery does:
-// the programmer in batch mode finds the boot loader already there; the meter
-// comes back running the firmware, and its newest backup is restored (with
-// --restore, or when the question on a terminal is answered yes) or named.
-#include <chrono>
-#include <filesystem>
-#include <fstream>
+// programming) goes through the update flow entered at the programmer, as
+// dorvane's recovery does: fwloader in batch mode finds the boot loader
+// already there; once the meter answers with its firmware, its newest backup
+// is compared with it and restored, verified (with --restore, or when the
+// question on a terminal is answered yes), or named.
 #include <ostream>
 
-#include "cli/block_defaults.h"
 #include "cli/change_question.h"
 #include "cli/commands.h"
 #include "cli/confirmation.h"
-#include "cli/meter_change.h"
-#include "cli/progress.h"
 #include "cli/settings_output.h"
+#include "cli/unfinished_update.h"
 #include "cli/unique_id.h"
+#include "cli/update_front.h"
 #include "meter/backup_store.h"
 #include "meter/firmware_version.h"
-#include "meter/programmer_command.h"
-#include "meter/restore_plan.h"
-#include "meter/restore_write.h"
 #include "meter/settings_file.h"
 
 namespace cli {
 
 namespace {
-
-using std::chrono::seconds;
-
-// How long a programmed meter may take to answer running its firmware.
-constexpr int kComeBackSeconds = 10;
 
 Outcome FindInBootloader(Context& context, std::uint32_t id) {
   auto& link = context.meter;
@@ -49,112 +38,82 @@ Outcome FindInBootloader(Context& context, std::uint32_t id) {
                   " waits in its boot loader; check its cable and power, and dorvane-cli list");
 }
 
-meter::ChangeOutcome Program(Context& context, const std::string& hexFile) {
-  auto& link = context.meter;
-  Progress progress(context.console(), "Programming the meter " + IdText(link.selectedId()));
-  // The programmer runs from its own folder's view: it is given the file by
-  // its absolute path, in the language chosen in config.xml.
-  auto start = meter::ProgrammerStartFor(context.environment.programFolder, link.session().UsbId,
-                                         std::filesystem::absolute(hexFile).string(), context.config.Language());
-  start.arguments.back() += ";batch";
-  auto result = meter::ProgrammerResult(context.environment.runProgram(start.program, start.arguments));
-  progress.Finish(result.ok());
-  return {result, {}};
-}
-
-// The meter answering with its firmware again, selected and its block read.
-Outcome ComeBack(Context& context, std::uint32_t id) {
-  auto& link = context.meter;
-  Outcome selected;
-  {
-    Progress progress(context.console(), "Waiting for the meter " + IdText(id) + " to restart");
-    for (int second = 0; second <= kComeBackSeconds; ++second) {
-      if (second > 0) context.environment.clock.pause(seconds(1));
-      selected = link.Select(id);
-      if (selected.ok()) break;
-    }
-    progress.Finish(selected.ok());
-  }
-  if (!selected.ok())
-    return Fail(Result::MeterStopped, "the meter " + IdText(id) +
-                                          " was programmed but does not answer with its "
-                                          "firmware after " +
-                                          std::to_string(kComeBackSeconds) +
-                                          " s; check it with dorvane-cli list");
-  return link.ReadBlock();
-}
-
-Outcome RestoreBackup(Context& context, const std::filesystem::path& backup) {
-  const auto loaded = meter::ReadSettingsFile(backup);
+// The newest backup's block, when there is one that reads.
+Outcome LoadNewestBackup(Context& context, std::uint32_t id, meter::UpdatePlan& plan) {
+  const auto newest = meter::BackupStore(context.environment.backups).newest(id);
+  if (!newest) return Done();
+  const auto loaded = meter::ReadSettingsFile(newest->path);
   if (!loaded.snapshot)
-    return Fail(Result::FileUnreadable, "the backup " + backup.string() + " cannot be read: " + loaded.error);
-  auto& link = context.meter;
-  const meter::BlockImage before = link.block().ParamsLus;
-  BlockDefaults defaults(link.block());
-  const auto plan = meter::PlanRestoreAfterUpdate(before, loaded.snapshot->block, defaults);
-  auto outcome =
-      MakeRecordedChange(context, meter::operation::kRestore, &before, "restoring its backup", [&] {
-        Progress progress(context.console(),
-                          "Restoring the backup to the meter " + IdText(link.selectedId()));
-        auto written = meter::WriteRestorePlan(link.operations(), link.block(), plan);
-        progress.Finish(written.result.ok());
-        return written;
-      });
-  if (!outcome.ok()) return outcome;
-  auto& out = context.console().out;
-  out << "Restored " << plan.changes.size() << " setting(s) from the backup " << backup.string()
-      << ", verified\n";
-  auto changes = plan.changes;
-  meter::DescribeValues(changes, before, plan.block.ParamsAEcrire, context.names);
-  PrintDifferences(changes, "after programming", "backup", out);
-  return outcome;
+    return Fail(Result::FileUnreadable,
+                "the backup " + newest->path.string() + " cannot be read: " + loaded.error +
+                    "; nothing was sent to the meter");
+  plan.settings = loaded.snapshot->block;
+  plan.settingsFile = newest->path;
+  return Done();
+}
+
+// The answer to "restore?": --restore, or a question on a terminal; without
+// either the backup is named with the command that restores it.
+bool RestoreAnswer(Context& context, const Request& request, const meter::UpdatePlan& plan) {
+  if (request.restoreBackup) return true;
+  const std::string backup = plan.settingsFile.string();
+  if (context.console().inputIsTerminal &&
+      Confirm(context.console(), "Restore the newest backup " + backup + "?", false).ok())
+    return true;
+  context.console().out << "The newest backup of the meter is " << backup
+                        << "; restore it with dorvane-cli restore --id " << IdText(context.meter.selectedId())
+                        << " '" << backup << "'\n";
+  return false;
 }
 
 }  // namespace
 
 Outcome RunRecover(const Request& request, Context& context) {
   const std::uint32_t id = *request.id;  // --id is required
-  if (!std::ifstream(request.file))
-    return Fail(Result::FileUnreadable, "cannot read " + request.file + "; check the path and its rights");
-  const auto& lookup = context.meter.lookup();
-  if (const auto refusal = meter::RefusedHexPath(request.file))
-    return Fail(Result::BadUsage, (lookup ? lookup(meter::kLanguage, *refusal, "") : *refusal) +
-                                      "; rename the folder or copy the file elsewhere");
+  if (auto refused = RefusedHexFile(context, request.file)) return *refused;
+  // An unfinished update is finished with its own journal's backup, not the
+  // newest backup (which may have been taken after the cut).
+  if (UnfinishedUpdate(context, id)) {
+    if (ChooseInBootloader(context, id)) return FinishUnfinished(context, request, true);
+    if (auto outcome = context.meter.Select(id); !outcome.ok()) return outcome;
+    return FinishUnfinished(context, request, false);
+  }
   if (auto outcome = FindInBootloader(context, id); !outcome.ok()) return outcome;
+  meter::UpdatePlan plan = CheckedPlan(context, request.file);
+  plan.kind = meter::UpdateKind::Recovery;
+  if (auto outcome = LoadNewestBackup(context, id, plan); !outcome.ok()) return outcome;
   if (auto outcome = ConfirmChange(context, Command::Recover, request.yes); !outcome.ok()) return outcome;
-  // fwloader finds the boot loader already there and skips its bootload command.
-  std::string programmerSaid;
-  auto outcome =
-      MakeRecordedChange(context, meter::operation::kRecover, nullptr, "programming its firmware", [&] {
-        auto programmed = Program(context, request.file);
-        programmerSaid = programmed.result.what;
-        return programmed;
-      });
-  // The program's own words after a failed programmer speak of an update.
-  if (outcome.result == Result::ProgrammerFailed)
-    outcome.message = programmerSaid + " The meter " + IdText(id) +
-                      " stays in its boot loader; check the HEX file and run dorvane-cli recover again";
-  if (!outcome.ok()) return outcome;
-  if (outcome = ComeBack(context, id); !outcome.ok()) return outcome;
-  auto& out = context.console().out;
-  out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block())
-      << '\n';
 
-  const auto newest = meter::BackupStore(context.environment.backups).newest(id);
-  if (!newest) {
+  auto& out = context.console().out;
+  UpdateProgress front(context, [&](const std::vector<meter::Difference>&) {
+    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block()) << '\n';
+    return RestoreAnswer(context, request, plan);
+  });
+  auto meter = UpdateMeterOf(context, request.file);
+  const auto outcome = RunWatched(context, meter, plan, front);
+  if (!outcome.ok()) {
+    auto failed = FailedUpdate(context, outcome, "programming its firmware");
+    // The update's words after a failed programmer would speak of an update.
+    if (failed.result == Result::ProgrammerFailed)
+      failed.message = outcome.result.what + " The meter " + IdText(id) +
+                       " stays in its boot loader; check the HEX file and run dorvane-cli recover again";
+    else if (outcome.reached == meter::UpdateStep::WaitForFirmware)
+      failed.message = "the meter " + IdText(id) + " was programmed but does not answer with its firmware after " +
+                       std::to_string(meter::kRestartBound.count()) + " s; check it with dorvane-cli list";
+    return failed;
+  }
+  if (outcome.settings != meter::SettingsFate::NotRestored && outcome.settings != meter::SettingsFate::Restored)
+    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block()) << '\n';
+  if (!plan.settings) {
     out << "No backup of the meter " << IdText(id) << " was found; its settings are the firmware's\n";
-    return Done();
+  } else if (outcome.settings == meter::SettingsFate::Kept) {
+    out << "The meter holds the settings of its newest backup " << plan.settingsFile.string() << '\n';
+  } else if (outcome.settings == meter::SettingsFate::Restored) {
+    out << "Restored " << outcome.differences.size() << " setting(s) from the backup "
+        << plan.settingsFile.string() << ", verified\n";
+    PrintDifferences(outcome.differences, "after programming", "backup", out);
   }
-  const std::string backup = newest->path.string();
-  if (!request.restoreBackup) {
-    if (!context.console().inputIsTerminal ||
-        !Confirm(context.console(), "Restore the newest backup " + backup + "?", false).ok()) {
-      out << "The newest backup of the meter is " << backup << "; restore it with dorvane-cli restore --id "
-          << IdText(id) << " '" << backup << "'\n";
-      return Done();
-    }
-  }
-  return RestoreBackup(context, newest->path);
+  return Done();
 }
 
 }  // namespace cli

@@ -14,7 +14,7 @@ meter::ChangeRecords RecordsOf(Context& context) {
 Outcome MakeRecordedChange(Context& context, const char* operation, const meter::BlockImage* before,
                            const std::string& doing, const std::function<meter::ChangeOutcome()>& change) {
   auto& link = context.meter;
-  const meter::ChangeSubject subject{link.selectedId(), link.selected().productType, before};
+  const meter::ChangeSubject subject{link.selectedId(), link.selected().productType, before, {}};
   const auto recorded =
       meter::RecordChange(RecordsOf(context), operation, subject, context.environment.clock.wallTime(), change);
   if (!recorded.ran())

@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "cli/unfinished_update.h"
 #include "config/message_lookup.h"
 
 namespace cli {
@@ -12,6 +13,10 @@ namespace cli {
 namespace {
 
 Outcome Dispatch(const Request& request, Context& context) {
+  // update and recover finish an unfinished update themselves; list marks it.
+  const bool own = request.command == Command::List || request.command == Command::Update ||
+                   request.command == Command::Recover;
+  if (request.id && !own) NoticeUnfinished(context, *request.id);
   switch (request.command) {
     case Command::List: return RunList(request, context);
     case Command::Read: return RunRead(request, context);

@@ -58,6 +58,7 @@ struct OperationEntry {
   std::string reason;  // why it failed; empty when done
   std::vector<SettingChange> changes;
   std::string backupFile;  // empty when no backup was made
+  std::string step;        // a firmware update's last step reached ("WriteBack"); empty otherwise
 };
 
 // The log's time text for a moment: "2026-12-16T16:20:28Z".

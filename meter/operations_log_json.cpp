@@ -51,6 +51,7 @@ nlohmann::ordered_json ToJson(const OperationEntry& entry) {
       {"backup", TextOrNull(entry.backupFile)},
   };
   if (!entry.done) json["reason"] = entry.reason;
+  if (!entry.step.empty()) json["step"] = entry.step;
   return json;
 }
 
@@ -86,6 +87,7 @@ std::optional<OperationEntry> EntryFromJson(const nlohmann::ordered_json& json) 
     entry.changes = std::move(*changes);
   }
   entry.backupFile = json.contains("backup") ? TextOf(json["backup"]) : "";
+  if (json.contains("step") && json["step"].is_string()) entry.step = json["step"].get<std::string>();
   return entry;
 }
 

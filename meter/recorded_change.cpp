@@ -59,12 +59,18 @@ RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view oper
       return outcome;
     }
     outcome.backup = saved.path;
+    if (subject.backedUp) subject.backedUp(saved.path);
   }
   ChangeOutcome done = change();
   outcome.result = done.result;
   if (outcome.result.busy()) return outcome;
 
+  if (!before && done.settingsBefore) {
+    before = done.settingsBefore;
+    read = BlockOf(*before);
+  }
   OperationEntry entry = BeginEntry(records.program, name.c_str(), subject.uniqueId, read ? &*read : nullptr, now);
+  entry.step = done.step;
   entry.done = outcome.result.ok();
   if (!entry.done) entry.reason = Reason(outcome.result, records.lookup);
   if (before && done.after) AddChanges(entry, *before, *done.after, records.names);

@@ -39,6 +39,9 @@ struct ChangeSubject {
   // when the change stands on no read of its own (the volume reset), which
   // then gets neither a backup nor a list of changed settings.
   const BlockImage* before = nullptr;
+  // Told where the backup went, once it is saved and before the change runs
+  // (the firmware update's journal names it).
+  std::function<void(const std::filesystem::path&)> backedUp;
 };
 
 // What a change did: its result and, when it knows it, the block the meter
@@ -50,6 +53,11 @@ struct ChangeOutcome {
 
   OperationResult result;
   std::optional<BlockImage> after;
+  // How far a change of several steps got (the firmware update), for the log.
+  std::string step;
+  // The settings the change set out to keep when it stood on no read of its
+  // own (the recovery keeps a backup's): the log lists what moved from them.
+  std::optional<BlockImage> settingsBefore;
 };
 
 struct RecordedOutcome {

@@ -4,6 +4,7 @@
 if(DORVANE_FUZZ)
   set(programmer_fuzz_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
   target_compile_options(programmer_core PRIVATE ${programmer_fuzz_flags})
+  target_compile_options(programmer_image PRIVATE ${programmer_fuzz_flags})
   foreach(target hex_loader options)
     add_executable(fuzz-${target} ${CMAKE_CURRENT_LIST_DIR}/fuzz/${target}_fuzz.cpp)
     target_compile_options(fuzz-${target} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)

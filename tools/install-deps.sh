@@ -22,6 +22,8 @@ packages=(
   xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool
   # dorvane-cli: its command line and its JSON (and the operations log's)
   libcli11-dev nlohmann-json3-dev
+  # the update journal: the SHA-256 of the HEX file
+  libssl-dev
 )
 
 sudo_cmd=()

@@ -247,7 +247,7 @@ TEST_F(UpdateProgress, TheUpdateNamesItsStepAndCountsItsPausesDown) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   prompter.answers = {platform::Answer::Yes};
-  prompter.paths = {"/data/app.hex"};
+  prompter.paths = {data.HexFile()};
   Probe probe(window, [] {
     // The valve and size are left as they are.
     if (auto* dialog = qobject_cast<app::frmCalibration*>(QApplication::activeModalWidget())) dialog->Sortir->click();

@@ -265,8 +265,9 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   // What the update had written when it reset the meter: the old settings
   // with the defaults for a meter that ran 1.44, and the factory request.
   const auto resets = resets_.All();
-  // The update's two resets and the calibration's (the restore sends none).
-  ASSERT_EQ(resets.size(), 3u);
+  // The update's two resets, the restore's (at which the firmware takes the
+  // settings written back) and the calibration's.
+  ASSERT_EQ(resets.size(), 4u);
   const auto& written = resets[0];
   EXPECT_EQ(written[blk::kFactoryMarkA], 0);
   EXPECT_EQ(written[blk::kFactoryMarkB], 0);
@@ -398,13 +399,14 @@ TEST_F(FirmwareUpdateEndToEnd, AMeterLeftInItsBootloaderIsListedReprogrammedAndR
   EXPECT_EQ(prompter_.shown[1].text.rfind(config::keys::kRestoreNewestBackup, 0), 0u);
   EXPECT_EQ(prompter_.shown.back().text.rfind(config::keys::kSettingsRestored, 0), 0u) << prompter_.shown.back().text;
   const auto log = meter::OperationsLog(meter::DefaultOperationsLogPath()).Read(kId);
-  ASSERT_EQ(log.entries.size(), 3u);
-  EXPECT_EQ(log.entries[2].operation, meter::operation::kUpdate);
-  EXPECT_FALSE(log.entries[2].done);
-  EXPECT_EQ(log.entries[1].operation, meter::operation::kRecover);
-  EXPECT_TRUE(log.entries[1].done);
-  EXPECT_EQ(log.entries[0].operation, meter::operation::kRestore);
+  // One entry for the update cut short, one for the recovery with its restore.
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries[1].operation, meter::operation::kUpdate);
+  EXPECT_FALSE(log.entries[1].done);
+  EXPECT_EQ(log.entries[1].step, "Programmer");
+  EXPECT_EQ(log.entries[0].operation, meter::operation::kRecover);
   EXPECT_TRUE(log.entries[0].done);
+  EXPECT_EQ(log.entries[0].step, "Finished");
 }
 
 }  // namespace

@@ -113,14 +113,15 @@ TEST(ProgrammerCommandLine, LanguageIsTheChosenOneUnlessItCouldPassForAnotherOpt
 TEST_F(FirmwareUpdateTest, TheChosenFileReachesTheProgrammerInTheProgramFolder) {
   User();
   prompter.answers = {platform::Answer::Yes};
-  prompter.paths = {"/data/My Firmware/app.hex"};
+  const std::string hex = data.HexFile("My Firmware/app.hex");
+  prompter.paths = {hex};
   Update();
   ASSERT_EQ(runner.calls.size(), 1u);
   EXPECT_EQ(runner.calls[0].program, (data.path() / "fwloader").string());
   EXPECT_EQ(runner.calls[0].arguments,
             std::vector<std::string>{"LANGUE=English ;device=dorvane;try_both;USBID=" +
                                      std::to_string(static_cast<std::int32_t>(kId)) +
-                                     ";prg=/data/My Firmware/app.hex"});
+                                     ";prg=" + hex});
   // The question, its two looked-up lines, the dialog.
   ASSERT_FALSE(prompter.shown.empty());
   const auto& question = prompter.shown[0];
@@ -190,7 +191,7 @@ TEST_F(FirmwareUpdateTest, AFailedFirstReadStartsNoProgrammerAndSaysWhy) {
     const auto writes = Writes().size();
     prompter.shown.clear();
     prompter.answers = {platform::Answer::Yes};
-    prompter.paths = {"/data/app.hex"};
+    prompter.paths = {data.HexFile()};
     Update();
     EXPECT_TRUE(runner.calls.empty());
     // The question, then one message.
@@ -246,7 +247,7 @@ TEST_F(FirmwareUpdateTest, AProgrammerThatDidNotFinishStopsTheUpdateBeforeAnySet
     runner.onRun = [&](const auto&) { writesAtStart = Writes().size(); };
     prompter.shown.clear();
     prompter.answers = {platform::Answer::Yes};
-    prompter.paths = {"/data/app.hex"};
+    prompter.paths = {data.HexFile()};
     Update();
     ASSERT_EQ(runner.calls.size(), 1u);
     if (c.starts) {
@@ -281,7 +282,7 @@ TEST_F(FirmwareUpdateTest, ABackupThatCannotBeSavedStartsNoProgrammer) {
   const auto eeprom = Eeprom();
   const auto writes = Writes().size();
   prompter.answers = {platform::Answer::Yes};
-  prompter.paths = {"/data/app.hex"};
+  prompter.paths = {data.HexFile()};
   Update();
   EXPECT_TRUE(runner.calls.empty());
   EXPECT_TRUE(WasShown(config::keys::kBackupNotSaved));
@@ -314,7 +315,7 @@ TEST_F(FirmwareUpdateTest, AWriteBackThatFailsStopsThereAndSaysSo) {
       };
       prompter.shown.clear();
       prompter.answers = {platform::Answer::Yes};
-      prompter.paths = {"/data/app.hex"};
+      prompter.paths = {data.HexFile()};
       calibrationShown = false;
       Update();
       std::vector<std::string> warnings;
@@ -351,16 +352,18 @@ TEST_F(FirmwareUpdateTest, TheMeterIsComparedWithTheBackupAndTheBackupRestored) 
     table.RestoreBackup->click();
   });
   prompter.answers = {platform::Answer::Yes};
-  prompter.paths = {"/data/app.hex"};
+  prompter.paths = {data.HexFile()};
   clock.pauses.clear();
   Update();
   ASSERT_EQ(runner.calls.size(), 1u);
-  // Steps 8 to 22: the waits of the update and of its three resets in order.
+  // Steps 8 to 22: the waits of the update and of its four resets in order
+  // (the restore ends with the reset at which the firmware takes the
+  // settings written back).
   std::vector<std::chrono::milliseconds> seconds;
   for (auto pause : clock.pauses)
     if (pause >= 1000ms) seconds.push_back(pause);
   EXPECT_EQ(seconds, (std::vector<std::chrono::milliseconds>{4000ms, 1000ms, 2000ms, 3000ms, 2000ms, 2000ms,
-                                                             2000ms, 3000ms}));
+                                                             2000ms, 2000ms, 3000ms}));
   // The factory request went out and reset the settings; the table named them.
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Cut Off Frequency (hz)"), rows.end());
   EXPECT_NE(std::find(rows.begin(), rows.end(), "Low Gain"), rows.end());

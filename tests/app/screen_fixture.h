@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 
@@ -47,6 +48,14 @@ class DataFolder {
   // The backups the program made, under the scratch data home.
   std::filesystem::path backups() const { return path() / "home" / "share" / "dorvane" / "backups"; }
   std::filesystem::path operationsLog() const { return path() / "home" / "state" / "dorvane" / "operations.jsonl"; }
+  // A HEX file that passes the check before programming (an application
+  // that starts at 0x0200 with a GOTO), at `relative` in this folder.
+  std::string HexFile(const std::string& relative = "app.hex") const {
+    const auto file = path() / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << ":0402000000EF00F01B\n:00000001FF\n";
+    return file.string();
+  }
 
  private:
   platform::fakes::ScratchFolder folder_{"dorvane-app"};

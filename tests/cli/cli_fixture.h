@@ -75,10 +75,12 @@ class CliFixture : public ::testing::Test {
                               if (onCheck) onCheck(checks);
                               return interruptAt > 0 && checks >= interruptAt;
                             }};
-    if (beforeProgram)
+    if (beforeProgram || afterProgram)
       environment.runProgram = [this](const std::string& program, const std::vector<std::string>& programArguments) {
-        beforeProgram();
-        return RunProgram(program, programArguments);
+        if (beforeProgram) beforeProgram();
+        auto exit = RunProgram(program, programArguments);
+        if (afterProgram) afterProgram();
+        return exit;
       };
     RunResult result;
     result.status = cli::Run(arguments, environment);
@@ -105,6 +107,7 @@ class CliFixture : public ::testing::Test {
   std::function<void(int check)> onCheck;
   std::vector<bool> watched;     // what the run asked of Ctrl-C
   std::function<void()> beforeProgram;  // runs just before the firmware programmer starts
+  std::function<void()> afterProgram;   // runs once the firmware programmer has ended
   CliClock clock;
 
  private:

@@ -69,15 +69,18 @@ TEST_F(Recover, AMeterLeftInItsBootloaderRunsItsFirmwareAgainWithItsBackupsSetti
   EXPECT_NE(result.out.find("Pulse Number (band 1)"), std::string::npos) << result.out;
   EXPECT_EQ(service().memory(kMeter152).eeprom[PulseNumber()], 7);
 
+  // One entry for the recovery, its restore included.
   const auto entries = meter::OperationsLog(logFile()).Read().entries;
-  ASSERT_GE(entries.size(), 3u);
-  EXPECT_EQ(entries[0].operation, "restore");
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[0].operation, "recover");
   EXPECT_TRUE(entries[0].done) << entries[0].reason;
-  EXPECT_EQ(entries[1].operation, "recover");
-  EXPECT_TRUE(entries[1].done) << entries[1].reason;
+  EXPECT_EQ(entries[0].step, "Finished");
+  EXPECT_EQ(entries[1].operation, "update");
+  EXPECT_FALSE(entries[1].done);
+  EXPECT_EQ(entries[1].step, "Programmer");
 }
 
-TEST_F(Recover, IsRefusedForARunningMeterAndEndsWithAFailingProgrammer) {
+TEST_F(Recover, IsRefusedForARunningMeterOrABadFileAndEndsWithAFailingProgrammer) {
   const auto broken = folder() / "broken.hex";
   std::ofstream(broken) << ":this is not a HEX file\n";
   const auto hex = Assemble();
@@ -86,13 +89,21 @@ TEST_F(Recover, IsRefusedForARunningMeterAndEndsWithAFailingProgrammer) {
   EXPECT_NE(running.err.find("dorvane-cli update"), std::string::npos) << running.err;
 
   ASSERT_NO_FATAL_FAILURE(LeaveInBootloader(hex));
-  const auto failed = Run({"recover", "--id", "0x2C3D", broken.string(), "--yes"});
+  // A file that cannot be programmed is refused before the programmer starts.
+  const auto refused = Run({"recover", "--id", "0x2C3D", broken.string(), "--yes"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("cannot be programmed"), std::string::npos) << refused.err;
+  EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Bootloader);
+
+  // The meter unplugged again while it is programmed: it stays in its boot loader.
+  beforeProgram = [this] { service().setFault(kMeter152, {sim::FaultKind::UnplugAfter, 512, -1}); };
+  const auto failed = Run({"recover", "--id", "0x2C3D", hex.string(), "--yes"});
+  beforeProgram = nullptr;
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(
       failed.err.find("fwloader ended with exit status 1. The meter 0x00002C3D stays in its boot loader"),
       std::string::npos)
       << failed.err;
-  EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Bootloader);
 }
 
 }  // namespace

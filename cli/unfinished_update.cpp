@@ -1,0 +1,135 @@
+#include "cli/unfinished_update.h"
+
+#include <ostream>
+
+#include "cli/change_question.h"
+#include "cli/operation_outcome.h"
+#include "cli/settings_output.h"
+#include "cli/unique_id.h"
+#include "cli/update_front.h"
+#include "meter/firmware_version.h"
+#include "meter/operations_log.h"
+#include "meter/parameter_map.h"
+#include "meter/settings_file.h"
+
+namespace cli {
+
+namespace {
+
+std::filesystem::path JournalOf(Context& context, std::uint32_t id) {
+  return meter::JournalFile(meter::JournalFolderBeside(context.environment.operationsLog), id);
+}
+
+// The serial number the meter holds, read now; a meter in its boot loader
+// cannot say it, and the journal's own stands.
+std::optional<Outcome> SerialNumberNow(Context& context, bool inBootloader, std::int32_t& serial) {
+  if (inBootloader) return std::nullopt;
+  auto& link = context.meter;
+  if (auto result = link.operations().ReadBlock(); !result.ok())
+    return FromOperation(result, link.lookup(), link.selectedId(), "reading its settings");
+  serial = link.block().LitLongParams(meter::pm::kSerialNumber);
+  return std::nullopt;
+}
+
+void PrintFinished(Context& context, const meter::UpdateJournal& journal, const meter::UpdateOutcome& outcome) {
+  auto& out = context.console().out;
+  const auto id = context.meter.selectedId();
+  out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block()) << " (was "
+      << journal.firmwareBefore << "); its unfinished update is finished\n";
+  if (outcome.settings == meter::SettingsFate::Kept) {
+    out << "Settings kept, as in the backup " << journal.backup.string() << '\n';
+  } else {
+    out << "Restored " << outcome.differences.size() << " setting(s) from the backup " << journal.backup.string()
+        << ", verified:\n";
+    PrintDifferences(outcome.differences, "after the cut", "backup", out);
+  }
+}
+
+// Finishes `journal`'s update of the chosen meter (running its firmware, or in
+// its boot loader when `inBootloader`) for `request`: programmed again with
+// `hexFile` when it lacks the new firmware, then the journal's backup
+// restored, verified.
+Outcome FinishUpdate(Context& context, const Request& request, meter::UpdateJournal journal, bool inBootloader) {
+  const auto id = journal.uniqueId;
+  std::int32_t serial = journal.serialNumber;
+  if (auto failed = SerialNumberNow(context, inBootloader, serial)) return *failed;
+  const auto hexFile = std::filesystem::absolute(request.file);
+  if (hexFile != journal.hexFile) {
+    // The technician chose another file: the journal's file no longer matters.
+    context.console().err << kProgram << ": note: the unfinished update began with " << journal.hexFile.string()
+                          << "; " << hexFile.string() << " is programmed if the meter must be programmed again\n";
+    journal.hexFile = hexFile;
+    journal.hexSha256 = meter::FileSha256(hexFile).value_or("");
+  }
+  const std::string journalFile = JournalOf(context, id).string();
+  if (const auto doubt = meter::JournalDoubt(journal, serial))
+    return Fail(Result::FileUnreadable, "the last update of the meter " + IdText(id) +
+                                            " did not finish, but its journal " + journalFile +
+                                            " cannot be followed: " + *doubt + "; nothing was sent to the meter");
+  const auto backup = meter::ReadSettingsFile(journal.backup);
+  if (!backup.snapshot)
+    return Fail(Result::FileUnreadable, "the backup " + journal.backup.string() + " of the unfinished update "
+                                            "cannot be read: " + backup.error + "; nothing was sent to the meter");
+  context.console().err << kProgram << ": the last update of the meter " << IdText(id) << " did not finish (after "
+                        << meter::StepName(journal.step) << "); finishing it with the backup "
+                        << journal.backup.string() << '\n';
+  meter::UpdatePlan plan = CheckedPlan(context, hexFile.string());
+  plan.kind = meter::UpdateKind::Finish;
+  plan.finishing = journal;
+  plan.settings = backup.snapshot->block;
+  plan.settingsFile = journal.backup;
+  plan.operation = request.command == Command::Recover ? meter::operation::kRecover : meter::operation::kUpdate;
+  // Finishing restores the settings from before the update: nothing to ask.
+  UpdateProgress front(context, [](const auto&) { return true; });
+  auto meter = UpdateMeterOf(context, hexFile.string());
+  const auto outcome = RunWatched(context, meter, plan, front);
+  if (!outcome.ok()) {
+    auto failed = FailedUpdate(context, outcome, "finishing its update");
+    if (failed.result == Result::ProgrammerFailed)
+      failed.message = outcome.result.what + " The meter " + IdText(id) +
+                       (inBootloader ? " stays in its boot loader" : " may be waiting in its boot loader");
+    if (outcome.backupNotSaved.empty() && outcome.hexRefused.empty() && !outcome.stopped)
+      failed.message += ". Its settings from before the update are in " + journal.backup.string() +
+                        "; finish the update with " + FinishCommand(id) + " '" + hexFile.string() + "'";
+    return failed;
+  }
+  PrintFinished(context, journal, outcome);
+  return Done();
+}
+
+}  // namespace
+
+std::optional<meter::UpdateJournal> UnfinishedUpdate(Context& context, std::uint32_t id) {
+  const auto reading = meter::ReadJournal(JournalOf(context, id));
+  if (!reading.journal || reading.journal->finished) return std::nullopt;
+  return reading.journal;
+}
+
+bool ChooseInBootloader(Context& context, std::uint32_t id) {
+  for (const auto& line : context.meter.Scan().bootloaders) {
+    if (static_cast<std::uint32_t>(line.uniqueId) != id) continue;
+    context.meter.ChooseInBootloader(line);
+    return true;
+  }
+  return false;
+}
+
+Outcome FinishUnfinished(Context& context, const Request& request, bool inBootloader) {
+  const auto id = context.meter.selectedId();
+  const auto journal = UnfinishedUpdate(context, id);
+  if (!journal) return Fail(Result::NoSuchMeter, "the meter " + IdText(id) + " has no unfinished update");
+  if (auto outcome = ConfirmChange(context, request.command, request.yes); !outcome.ok()) return outcome;
+  return FinishUpdate(context, request, *journal, inBootloader);
+}
+
+std::string FinishCommand(std::uint32_t id) { return std::string(kProgram) + " update --id " + IdText(id); }
+
+void NoticeUnfinished(Context& context, std::uint32_t id) {
+  const auto journal = UnfinishedUpdate(context, id);
+  if (!journal) return;
+  context.console().err << kProgram << ": note: the last firmware update of the meter " << IdText(id)
+                        << " did not finish (after " << meter::StepName(journal->step) << "); finish it with "
+                        << FinishCommand(id) << " " << journal->hexFile.string() << '\n';
+}
+
+}  // namespace cli

@@ -1,0 +1,141 @@
+#include "meter/update_journal.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "config/atomic_file.h"
+
+namespace meter {
+
+namespace {
+
+using nlohmann::json;
+
+std::string IdText(std::uint32_t id) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(id));
+  return text;
+}
+
+json ToJson(const UpdateJournal& journal) {
+  return {{"format", kJournalFormat},
+          {"format_version", kJournalFormatVersion},
+          {"unique_id", IdText(journal.uniqueId)},
+          {"serial_number", journal.serialNumber},
+          {"started_at", journal.startedAt},
+          {"hex_file", journal.hexFile.string()},
+          {"hex_sha256", journal.hexSha256},
+          {"firmware_before", journal.firmwareBefore},
+          {"backup", journal.backup.string()},
+          {"step", StepName(journal.step)},
+          {"finished", journal.finished}};
+}
+
+// The journal in `document`, or why it is not one.
+std::string FromJson(const json& document, UpdateJournal& journal) {
+  if (!document.is_object() || document.value("format", "") != kJournalFormat)
+    return "it is not a Dorvane update journal";
+  if (document.value("format_version", 0) != kJournalFormatVersion)
+    return "its format version is not " + std::to_string(kJournalFormatVersion);
+  const std::string id = document.value("unique_id", "");
+  if (id.size() != 8 || id.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+    return "its unique id is not 8 hex digits";
+  journal.uniqueId = static_cast<std::uint32_t>(std::stoul(id, nullptr, 16));
+  const auto step = StepNamed(document.value("step", ""));
+  if (!step) return "its step is not one of the update's";
+  journal.step = *step;
+  journal.serialNumber = document.at("serial_number").get<std::int32_t>();
+  journal.startedAt = document.at("started_at").get<std::string>();
+  journal.hexFile = document.at("hex_file").get<std::string>();
+  journal.hexSha256 = document.at("hex_sha256").get<std::string>();
+  journal.firmwareBefore = document.at("firmware_before").get<std::string>();
+  journal.backup = document.at("backup").get<std::string>();
+  journal.finished = document.at("finished").get<bool>();
+  if (journal.backup.empty()) return "it names no backup";
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path JournalFolderBeside(const std::filesystem::path& operationsLog) {
+  return operationsLog.parent_path() / "updates";
+}
+
+std::filesystem::path JournalFile(const std::filesystem::path& folder, std::uint32_t uniqueId) {
+  return folder / (IdText(uniqueId) + ".json");
+}
+
+std::string WriteJournal(const std::filesystem::path& file, const UpdateJournal& journal) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) return "cannot make the folder " + file.parent_path().string() + ": " + error.message();
+  if (!config::WriteFileAtomically(file, ToJson(journal).dump(2) + "\n"))
+    return "cannot write " + file.string();
+  return {};
+}
+
+JournalReading ReadJournal(const std::filesystem::path& file) {
+  JournalReading reading;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return reading;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  UpdateJournal journal;
+  try {
+    const auto why = FromJson(json::parse(bytes.str()), journal);
+    if (!why.empty()) {
+      reading.refused = file.string() + " is refused: " + why;
+      return reading;
+    }
+  } catch (const json::exception&) {
+    reading.refused = file.string() + " is refused: it is not a well-formed update journal";
+    return reading;
+  }
+  reading.journal = journal;
+  return reading;
+}
+
+std::optional<std::string> FileSha256(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+  std::array<char, 65536> chunk{};
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+    if (EVP_DigestUpdate(context.get(), chunk.data(), static_cast<std::size_t>(in.gcount())) != 1)
+      return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return std::nullopt;
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+    text += pair;
+  }
+  return text;
+}
+
+std::optional<std::string> JournalDoubt(const UpdateJournal& journal, std::int32_t serialNumber) {
+  if (journal.serialNumber != serialNumber)
+    return "the journal is of the meter with serial number " + std::to_string(journal.serialNumber) +
+           ", and this meter's is " + std::to_string(serialNumber);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(journal.backup, error))
+    return "its backup " + journal.backup.string() + " is missing";
+  const auto sha = FileSha256(journal.hexFile);
+  if (!sha) return "its HEX file " + journal.hexFile.string() + " cannot be read";
+  if (*sha != journal.hexSha256)
+    return "its HEX file " + journal.hexFile.string() + " has changed since the update began";
+  return std::nullopt;
+}
+
+}  // namespace meter
