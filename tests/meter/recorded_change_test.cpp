@@ -43,7 +43,7 @@ class RecordedChange : public ::testing::Test {
   meter::RecordedOutcome WriteGainRatio(double ratio) {
     EXPECT_TRUE(ops_.ReadBlock().ok());
     if (beforeWrite_) beforeWrite_();
-    return meter::RecordChange(records_, meter::operation::kWriteParameters, {kMeter, 13, &block_.ParamsLus}, kNow, [&] {
+    return meter::RecordChange(records_, meter::operation::kWriteParameters, {kMeter, 13, &block_.ParamsLus, {}}, kNow, [&] {
       block_.EcritFloatParams(pm::kGainRatio, ratio);
       auto result = ops_.WriteBlock(meter::SerialNumber::Keep);
       return meter::ChangeOutcome(result, block_.ParamsLus);
@@ -107,7 +107,7 @@ TEST_F(RecordedChange, ABackupThatCannotBeWrittenStopsTheChangeBeforeAnyFrame) {
   const auto frames = FramesSent();
   bool ran = false;
 
-  const auto outcome = meter::RecordChange(records_, meter::operation::kFactoryValues, {kMeter, 13, &before}, kNow,
+  const auto outcome = meter::RecordChange(records_, meter::operation::kFactoryValues, {kMeter, 13, &before, {}}, kNow,
                                            [&] {
                                              ran = true;
                                              return meter::ChangeOutcome(ops_.FactoryValues());
@@ -139,7 +139,7 @@ TEST_F(RecordedChange, AMeterSilentMidWriteIsLoggedAsFailedWithTheReason) {
 }
 
 TEST_F(RecordedChange, AChangeWithoutABlockReadIsLoggedWithoutBackupOrChanges) {
-  const auto outcome = meter::RecordChange(records_, meter::operation::kResetVolume, {kMeter, 13, nullptr}, kNow,
+  const auto outcome = meter::RecordChange(records_, meter::operation::kResetVolume, {kMeter, 13, nullptr, {}}, kNow,
                                            [&] { return meter::ChangeOutcome(ops_.ResetVolume({})); });
   EXPECT_TRUE(outcome.ok());
   EXPECT_TRUE(outcome.backup.empty());
@@ -158,7 +158,7 @@ TEST_F(RecordedChange, AChangeThatFoundTheLinkBusyIsNotLogged) {
   meter::OperationResult busy;
   busy.outcome = meter::Outcome::Busy;
   const auto outcome =
-      meter::RecordChange(records_, meter::operation::kRestore, {kMeter, 13, &before}, kNow, [&] { return busy; });
+      meter::RecordChange(records_, meter::operation::kRestore, {kMeter, 13, &before, {}}, kNow, [&] { return busy; });
   EXPECT_TRUE(outcome.result.busy());
   EXPECT_TRUE(Log().entries.empty());
 }

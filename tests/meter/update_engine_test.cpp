@@ -247,6 +247,30 @@ TEST_F(UpdateEngine, AnUpdateThatNeverReachedTheMeterLeavesNoJournal) {
   EXPECT_FALSE(std::filesystem::exists(meter::JournalFileOf(records_, kMeter)));
 }
 
+// A new update would take its backup from what a cut left: over an unfinished
+// journal, or a file there that is not a journal, it does not start.
+TEST_F(UpdateEngine, ANewUpdateOverAnUnfinishedOneIsRefusedWithTheWayToFinishIt) {
+  front.onStep = [&](UpdateStep entered) {
+    if (entered == UpdateStep::WriteBack) service().unplug(kMeter);
+  };
+  ASSERT_FALSE(Run(Journaled()).ok());
+  front.onStep = nullptr;
+  service().plug(kMeter);
+  const auto frames = FramesSent();
+  const auto before = Journal();
+  auto refused = Run(Journaled());
+  EXPECT_NE(refused.hexRefused.find("did not finish"), std::string::npos) << refused.hexRefused;
+  EXPECT_NE(refused.hexRefused.find("dorvane-cli update --id 00D0B003"), std::string::npos) << refused.hexRefused;
+  EXPECT_EQ(FramesSent(), frames) << "nothing sent";
+  ASSERT_TRUE(Journal().journal);
+  EXPECT_EQ(Journal().journal->backup, before.journal->backup) << "the journal is left as it was";
+
+  std::ofstream(meter::JournalFileOf(records_, kMeter)) << "not a journal";
+  refused = Run(Journaled());
+  EXPECT_NE(refused.hexRefused.find("is refused"), std::string::npos) << refused.hexRefused;
+  EXPECT_EQ(FramesSent(), frames);
+}
+
 // Power lost and back at every step: the update fails, its journal stays
 // unfinished, and finishing from the journal ends with the meter on the new
 // firmware holding the settings it had before, no factory request pending.
