@@ -1,7 +1,5 @@
 #include "app/update_front.h"
 
-#include <filesystem>
-
 #include <QCoreApplication>
 
 #include "app/session.h"
@@ -59,7 +57,6 @@ bool WindowUpdateFront::RestoreDifferences(const std::vector<meter::Difference>&
 
 meter::UpdatePlan CheckedPlan(Session& session, const std::string& hexPath) {
   meter::UpdatePlan plan;
-  plan.hexFile = std::filesystem::absolute(hexPath);
   plan.names = session.valueNames();
   plan.checkHexFile = [&session, hexPath] { return meter::HexFileRefusal(hexPath, session.folder()); };
   return plan;
