@@ -15,6 +15,8 @@
 #include "programmer/core/startup.h"
 #include "sim/service.h"
 #include "hex_records.h"
+#include "platform/testing/scoped_variable.h"
+#include "platform/testing/scratch_folder.h"
 #include "test_support.h"
 #include "tests/link/scratch_dir.h"
 
@@ -168,6 +170,10 @@ class DeviceRunTest : public ::testing::Test {
   // Open to the cases' arrangements.
  public:
   ardv::testing::ScratchDeviceDir dir_;
+  // A lock folder of its own: the simulated meters of tests running beside
+  // this one carry the same unique ids.
+  platform::fakes::ScratchFolder runtime_{"dorvane-runtime"};
+  platform::fakes::ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.path().string()};
   sim::Service service_;
   ProgrammerFolder folder_;
   LoadedBootloader library_;

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "hex_records.h"
+#include "platform/testing/scoped_variable.h"
+#include "platform/testing/scratch_folder.h"
 #include "programmer/core/batch.h"
 #include "sim/service.h"
 #include "test_support.h"
@@ -104,6 +106,10 @@ class FwloaderProcess : public ::testing::Test {
   }
 
   ardv::testing::ScratchDeviceDir dir_;
+  // A lock folder of its own: the simulated meters of tests running beside
+  // this one carry the same unique ids.
+  platform::fakes::ScratchFolder runtime_{"dorvane-runtime"};
+  platform::fakes::ScopedVariable runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.path().string()};
   std::unique_ptr<sim::Service> service_;
   ProgrammerFolder folder_;
 };
