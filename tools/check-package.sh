@@ -98,7 +98,15 @@ if command -v gpasm >/dev/null; then
   chmod 644 "$work/app.hex"
   as_user 180 "$lib/fwloader" "LANGUE=English ;device=dorvane;try_both;USBID=6699;prg=$work/app.hex;batch" \
     >"$work/fwloader.log" 2>&1 || fail "fwloader: $(cat "$work/fwloader.log")"
-  [ -z "$(ls -A "$home/tmp")" ] || fail "fwloader left $(ls -A "$home/tmp") in its temporary folder"
+  # Without a runtime folder the meters' lock files live in dorvane-<uid>,
+  # kept across runs like /run/user's; anything else is left over.
+  lock_folder="dorvane-$(id -u "$user")"
+  left=$(ls -A "$home/tmp" | grep -vx "$lock_folder" || true)
+  [ -z "$left" ] || fail "fwloader left $left in its temporary folder"
+  if [ -d "$home/tmp/$lock_folder" ]; then
+    others=$(ls -A "$home/tmp/$lock_folder" | grep -v '^meter-[0-9A-F]\{8\}\.lock$' || true)
+    [ -z "$others" ] || fail "fwloader left $others in its lock folder"
+  fi
   # The meter restarts into its new firmware; the device list would miss it
   # while it is away.
   for _ in $(seq 100); do
