@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+# Only the fuzzers: the programs that link the instrumented parsers are built
+# and tested by the other presets.
+cmake --build --preset fuzz --target fuzz-hex_loader fuzz-options
 mkdir -p build-fuzz/findings
 for target in build-fuzz/fuzz-bin/fuzz-*; do
   name=$(basename "$target")
