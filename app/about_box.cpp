@@ -29,7 +29,10 @@ QString Description(Session& session) {
 }  // namespace
 
 QString ProgramVersionLine() {
-  return QString("Version %1.%2.%3").arg(platform::kVersionMajor).arg(platform::kVersionMinor).arg(platform::kVersionPatch);
+  return QString("Version %1.%2.%3")
+      .arg(platform::kVersionMajor)
+      .arg(platform::kVersionMinor)
+      .arg(platform::kVersionPatch);
 }
 
 frmAbout::frmAbout(Session& session, QWidget* owner) : QDialog(owner), session_(session) {

@@ -39,9 +39,13 @@ void CalibrationChart::SetVerticalAxis(double min, double max, const QString& ti
   turned_ = turned;
 }
 
-void CalibrationChart::SetHorizontalAxis(double min, double max) { horizontal_->setRange(min, max); }
+void CalibrationChart::SetHorizontalAxis(double min, double max) {
+  horizontal_->setRange(min, max);
+}
 
-void CalibrationChart::Clear(int series) { series_[series]->clear(); }
+void CalibrationChart::Clear(int series) {
+  series_[series]->clear();
+}
 
 void CalibrationChart::AddPoint(int series, double x, double y, const QColor& colour) {
   QLineSeries* line = series_[series];

@@ -7,7 +7,9 @@ namespace {
 constexpr const char* kSortedProperty = "dorvaneSorted";
 }
 
-void MarkSorted(QComboBox* combo) { combo->setProperty(kSortedProperty, true); }
+void MarkSorted(QComboBox* combo) {
+  combo->setProperty(kSortedProperty, true);
+}
 
 std::string SelectedText(const QComboBox* combo) {
   return combo->currentIndex() < 0 ? std::string() : combo->currentText().toStdString();
@@ -15,7 +17,9 @@ std::string SelectedText(const QComboBox* combo) {
 
 ComboList::ComboList(QComboBox* combo) : combo_(combo) {}
 
-bool ComboList::Sorted() const { return combo_->property(kSortedProperty).toBool(); }
+bool ComboList::Sorted() const {
+  return combo_->property(kSortedProperty).toBool();
+}
 
 void ComboList::Clear() {
   QSignalBlocker block(combo_);
@@ -53,7 +57,9 @@ void ComboList::RemoveItem(int index) {
   combo_->setCurrentIndex(index == selected ? -1 : (index < selected ? selected - 1 : selected));
 }
 
-int ComboList::Count() const { return combo_->count(); }
+int ComboList::Count() const {
+  return combo_->count();
+}
 
 bool AfficheComboTaille(const config::XMLCoefAccess& tables, QComboBox* sizes, bool US, bool Construit,
                         const std::string& NomFeuille) {

@@ -13,9 +13,13 @@ using std::chrono::milliseconds;
 
 constexpr const char* kWaiting = "Waiting for the meter";
 
-bool Showable(const QWidget* window) { return window != nullptr && window->isVisible(); }
+bool Showable(const QWidget* window) {
+  return window != nullptr && window->isVisible();
+}
 
-long long SecondsLeft(milliseconds left) { return (left.count() + 999) / 1000; }
+long long SecondsLeft(milliseconds left) {
+  return (left.count() + 999) / 1000;
+}
 
 }  // namespace
 

@@ -39,7 +39,8 @@ class ExchangeProgress {
   void Report(const meter::OperationProgress& progress);
   // From the program's clock: a fixed pause of `total` has `left` to go.
   // Shows it and runs the event loop for `slice`.
-  void Pausing(std::chrono::milliseconds left, std::chrono::milliseconds total, std::chrono::milliseconds slice);
+  void Pausing(std::chrono::milliseconds left, std::chrono::milliseconds total,
+               std::chrono::milliseconds slice);
   void PauseOver();
   // A fixed pause is under way.
   bool Waiting() const { return pausing_; }

@@ -59,8 +59,10 @@ class FirmwareUpdate {
         hourglass.Restore();
         return UpdateComparison(session_, differences, owner_).AskRestore();
       });
-      auto meter = WindowUpdateMeter(session_, session_.state.UsbId, *hexPath, [this] { return user_.Relire(); });
-      outcome = meter::RunUpdate(meter, CheckedPlan(session_, *hexPath), front, session_.records(), session_.clock());
+      auto meter =
+          WindowUpdateMeter(session_, session_.state.UsbId, *hexPath, [this] { return user_.Relire(); });
+      outcome = meter::RunUpdate(meter, CheckedPlan(session_, *hexPath), front, session_.records(),
+                                 session_.clock());
     }
     hourglass.Restore();
     if (!Said(outcome)) return false;
@@ -75,10 +77,12 @@ class FirmwareUpdate {
  private:
   // The update's end in one message; true when it finished.
   bool Said(const meter::UpdateOutcome& outcome) {
-    if (outcome.reached == meter::UpdateStep::Read && !outcome.result.ok()) return RefuseUpdate(outcome.result);
+    if (outcome.reached == meter::UpdateStep::Read && !outcome.result.ok())
+      return RefuseUpdate(outcome.result);
     if (!outcome.backupNotSaved.empty()) {
-      session_.Say(outcome.backupNotSaved + "\r\n\r\n" + session_.LookupMessage(config::keys::kBackupNotSaved),
-                   kAppTitle, platform::Icon::Warning);
+      session_.Say(
+          outcome.backupNotSaved + "\r\n\r\n" + session_.LookupMessage(config::keys::kBackupNotSaved),
+          kAppTitle, platform::Icon::Warning);
       return false;
     }
     if (!outcome.hexRefused.empty()) {
@@ -88,10 +92,12 @@ class FirmwareUpdate {
     if (!outcome.result.ok()) return Failed(outcome);
     if (!outcome.logError.empty()) session_.Say(outcome.logError, kAppTitle, platform::Icon::Warning);
     if (outcome.settings == meter::SettingsFate::Kept)
-      session_.Say(session_.LookupMessage(config::keys::kSettingsKept), kAppTitle, platform::Icon::Information);
+      session_.Say(session_.LookupMessage(config::keys::kSettingsKept), kAppTitle,
+                   platform::Icon::Information);
     if (outcome.settings == meter::SettingsFate::Restored)
-      session_.Say(session_.LookupMessage(config::keys::kSettingsRestored) + DifferenceLines(outcome.differences),
-                   kAppTitle, platform::Icon::Information);
+      session_.Say(
+          session_.LookupMessage(config::keys::kSettingsRestored) + DifferenceLines(outcome.differences),
+          kAppTitle, platform::Icon::Information);
     return true;
   }
 

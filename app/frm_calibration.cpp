@@ -76,8 +76,10 @@ void frmCalibration::BuildWindow() {
   for (int i = 0; i < 2; ++i) {
     connect(ComboTaille[i], &QComboBox::currentIndexChanged, this, [this, i] { ComboTaille_Click(i); });
   }
-  connect(ComboEquipementsEU, &QComboBox::currentIndexChanged, this, &frmCalibration::ComboEquipementsEU_Click);
-  connect(ComboEquipementsUS, &QComboBox::currentIndexChanged, this, &frmCalibration::ComboEquipementsUS_Click);
+  connect(ComboEquipementsEU, &QComboBox::currentIndexChanged, this,
+          &frmCalibration::ComboEquipementsEU_Click);
+  connect(ComboEquipementsUS, &QComboBox::currentIndexChanged, this,
+          &frmCalibration::ComboEquipementsUS_Click);
   connect(Command1, &QPushButton::clicked, this, &frmCalibration::Command1_Click);
   connect(Sortir, &QPushButton::clicked, this, &frmCalibration::Sortir_Click);
 }
@@ -161,8 +163,12 @@ void frmCalibration::ValveClick(bool US) {
   main_.SelectEntry(target, Valves(US ? 1 : 0)->currentIndex());
 }
 
-void frmCalibration::ComboEquipementsEU_Click() { ValveClick(false); }
-void frmCalibration::ComboEquipementsUS_Click() { ValveClick(true); }
+void frmCalibration::ComboEquipementsEU_Click() {
+  ValveClick(false);
+}
+void frmCalibration::ComboEquipementsUS_Click() {
+  ValveClick(true);
+}
 
 bool frmCalibration::Refused() {
   const auto refuse = [this](const char* key) {
@@ -192,7 +198,8 @@ void frmCalibration::Command1_Click() {
   if (DisplayWarning) {
     const std::string question = session_.LookupMessage(config::keys::kConfirmCalibration) + "\r\n\r\n" +
                                  session_.LookupMessage(config::keys::kCalibrationDuration);
-    if (session_.Say(question, kAppTitle, platform::Icon::None, platform::Buttons::YesNo) != platform::Answer::Yes) {
+    if (session_.Say(question, kAppTitle, platform::Icon::None, platform::Buttons::YesNo) !=
+        platform::Answer::Yes) {
       Sortir->setEnabled(true);
       return;
     }
@@ -227,8 +234,8 @@ void frmCalibration::WriteCalibration() {
     auto written = main_.EcritCalibrationEnregistree(override);
     auto& result = written.result;
     if (result.ok()) {
-      result = operations.Calibration(meter::CalibrationFrame(override ? meter::CalibrationFunction::WriteKept
-                                                                       : meter::CalibrationFunction::WriteCaptured));
+      result = operations.Calibration(meter::CalibrationFrame(
+          override ? meter::CalibrationFunction::WriteKept : meter::CalibrationFunction::WriteCaptured));
     }
     if (result.ok()) result = operations.Reset();
     return written;
@@ -262,7 +269,8 @@ void frmCalibration::WriteCalibration() {
     failed_ = !readWhenClosing;
     return;
   }
-  session_.Say(session_.LookupMessage(config::keys::kCalibrationDone), kAppTitle, platform::Icon::Information);
+  session_.Say(session_.LookupMessage(config::keys::kCalibrationDone), kAppTitle,
+               platform::Icon::Information);
 }
 
 void frmCalibration::Finish() {
@@ -272,6 +280,8 @@ void frmCalibration::Finish() {
   if (!failed_) user_.LireTous();
 }
 
-void frmCalibration::Sortir_Click() { Finish(); }
+void frmCalibration::Sortir_Click() {
+  Finish();
+}
 
 }  // namespace app

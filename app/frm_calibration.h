@@ -32,7 +32,7 @@ class frmCalibration : public QDialog {
   // AfficheComboTaille of the calibration frame, on the dialog's size lists.
   bool AfficheComboTaille(bool US, bool Construit, const std::string& NomFeuille);
 
-  std::array<QRadioButton*, 2> Table{};   // 0 metric, 1 US
+  std::array<QRadioButton*, 2> Table{};     // 0 metric, 1 US
   std::array<QComboBox*, 2> ComboTaille{};  // sorted; Tag "1" holds the click back
   QComboBox* ComboEquipementsEU = nullptr;
   QComboBox* ComboEquipementsUS = nullptr;

@@ -22,7 +22,9 @@ namespace {
 
 constexpr const char* kReportNotWritten = config::keys::kReportNotWritten;
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 // The caption of a label found by name, or `fallback` when the screen has no
 // such label.

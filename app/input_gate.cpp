@@ -40,8 +40,8 @@ bool UserInput(const QEvent* event) {
 // A window that is gone by the time its click has an effect: a message box,
 // a file dialog, a menu.
 bool Transient(const QWidget* window) {
-  return qobject_cast<const QMessageBox*>(window) != nullptr || qobject_cast<const QFileDialog*>(window) != nullptr ||
-         window->windowType() == Qt::Popup;
+  return qobject_cast<const QMessageBox*>(window) != nullptr ||
+         qobject_cast<const QFileDialog*>(window) != nullptr || window->windowType() == Qt::Popup;
 }
 
 }  // namespace

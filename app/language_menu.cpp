@@ -13,7 +13,9 @@ namespace {
 constexpr const char* kMenuKey = "Language";
 constexpr const char* kNotKeptKey = "The language could not be kept";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // Rebuilt at every opening: config.xml may have changed since.
 void FillMenu(QMenu& menu, Session& session) {

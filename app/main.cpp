@@ -15,7 +15,8 @@
 #include "platform/info_options.h"
 
 int main(int argc, char** argv) {
-  if (const auto status = platform::AnswerInfoOption(argc, argv, "dorvane", app::kUsage, std::cout)) return *status;
+  if (const auto status = platform::AnswerInfoOption(argc, argv, "dorvane", app::kUsage, std::cout))
+    return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName(app::kAppTitle);
   // The maintenance screen stays hidden for the whole run; the program ends

@@ -53,25 +53,25 @@ void MainScreen::ConnectHandlers() {
 
 void MainScreen::Form_Load() {
   auto& state = session_.state;
-  state.OnLoad = true;                                           // 1
-  EnableCloseButton(this, false);                                // 2
-  ComboTaille[0]->setProperty("Tag", "0");                       // 3
+  state.OnLoad = true;                      // 1
+  EnableCloseButton(this, false);           // 2
+  ComboTaille[0]->setProperty("Tag", "0");  // 3
   ComboTaille[1]->setProperty("Tag", "0");
-  CoupureTresBasse->setText("20");                               // 4
+  CoupureTresBasse->setText("20");  // 4
   CoupureBasse->setText("50");
   CoupureHaute->setText("150");
-  FillConversionTables();                                        // 5
-  state.connected = false;                                       // 6
+  FillConversionTables();                                                                        // 5
+  state.connected = false;                                                                       // 6
   Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kUnitesSortie, ComboUnites);  // 7
   Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kVolumeSortie, ComboVolume);
   Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kCoefTemps, ComboCoef);
-  FillValveLists();                                              // 8
-  state.Code_Unite_Second = 0;                                   // 9
-  FillSizeLists();                                               // 10
-  ReportEmptySizeLists();                                        // 11
-  LoadStartRow();                                                // 12
+  FillValveLists();             // 8
+  state.Code_Unite_Second = 0;  // 9
+  FillSizeLists();              // 10
+  ReportEmptySizeLists();       // 11
+  LoadStartRow();               // 12
   SelectEntry(ComboUnites, 0);
-  TChart1->Prepare();                                            // 13
+  TChart1->Prepare();                                                    // 13
   FrameSerialNumber->setVisible(session_.config().IsMaintenanceMode());  // 14
   Rapport->setVisible(true);
   LectureContinu->setChecked(false);
@@ -155,7 +155,9 @@ void MainScreen::MnuConnect_Click() {
   Lire_Click();
 }
 
-void MainScreen::mnuApropos_Click() { frmAbout::ShowModal(session_, this); }
+void MainScreen::mnuApropos_Click() {
+  frmAbout::ShowModal(session_, this);
+}
 
 void MainScreen::Rapport_Click() {
   if (session_.openProductionReport) session_.openProductionReport(this);

@@ -149,8 +149,8 @@ class MainScreen : public QMainWindow {
   QPushButton* UpdateTable = nullptr;
   QComboBox* ComboUnites = nullptr;
   QLabel* LabelUnits = nullptr;
-  QComboBox* ComboVolume = nullptr;  // hidden: volume unit of each flow unit
-  QComboBox* ComboCoef = nullptr;    // hidden: time coefficient of each flow unit
+  QComboBox* ComboVolume = nullptr;       // hidden: volume unit of each flow unit
+  QComboBox* ComboCoef = nullptr;         // hidden: time coefficient of each flow unit
   QLineEdit* VolumeWeight = nullptr;      // hidden: pulse weight of the chosen valve row
   QLineEdit* VolumePulseWidth = nullptr;  // hidden: pulse width of the chosen valve row
   std::array<QPushButton*, 5> Calibration{};

@@ -19,8 +19,8 @@
 #include "app/click_label.h"
 #include "app/combo_list.h"
 #include "app/main_screen.h"
-#include "app/settings_file_menu.h"
 #include "app/session.h"
+#include "app/settings_file_menu.h"
 #include "app/trend_window.h"
 #include "app/widget_names.h"
 
@@ -41,7 +41,9 @@ QLineEdit* ReadOnlyBox(QWidget* parent, const QString& name, const QString& text
   return box;
 }
 
-QLabel* Hz(QWidget* parent) { return new QLabel("Hz", parent); }
+QLabel* Hz(QWidget* parent) {
+  return new QLabel("Hz", parent);
+}
 
 }  // namespace
 
@@ -88,7 +90,9 @@ void MainScreen::BuildMenus() {
   QMenu* help = menuBar()->addMenu("?");
   mnuApropos = Named(help->addAction("about"), "mnuApropos");
   QMenu* parameters = Named(menuBar()->addMenu("Parameters"), "mnuParameters");
-  (new SettingsFileMenu(session_, [this] { return LectureParams(); }, this))->AddTo(parameters);
+  (new SettingsFileMenu(
+       session_, [this] { return LectureParams(); }, this))
+      ->AddTo(parameters);
   auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
   connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
 }
@@ -278,7 +282,8 @@ QWidget* MainScreen::BuildCalibration() {
   const char* captions[] = {"Min Value", "Max Value", "Low Point ", "Middle Point", "High Point"};
   const char* tags[] = {"19", "20", "22", "23", "24"};
   for (int i = 0; i < 5; ++i) {
-    Calibration[i] = Named(new QPushButton(captions[i], FrameCalibration), Indexed("Calibration", i), tags[i]);
+    Calibration[i] =
+        Named(new QPushButton(captions[i], FrameCalibration), Indexed("Calibration", i), tags[i]);
   }
   MinCalibration = Box(FrameCalibration, "MinCalibration", "", "19", 90);
   MaxCalibration = Box(FrameCalibration, "MaxCalibration", "", "20", 90);
@@ -286,7 +291,8 @@ QWidget* MainScreen::BuildCalibration() {
   grid->addWidget(MinCalibration, 4, 1);
   grid->addWidget(Calibration[1], 5, 0);
   grid->addWidget(MaxCalibration, 5, 1);
-  CheckDeskCalibration = Named(new QCheckBox("Desk Calibration", FrameCalibration), "CheckDeskCalibration", "21");
+  CheckDeskCalibration =
+      Named(new QCheckBox("Desk Calibration", FrameCalibration), "CheckDeskCalibration", "21");
   grid->addWidget(CheckDeskCalibration, 4, 2, 1, 2);
   LabelHz[2] = Named(new QLabel("Hz", FrameCalibration), "LabelHz_2");
   grid->addWidget(LabelHz[2], 6, 2);

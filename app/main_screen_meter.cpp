@@ -40,8 +40,8 @@ void MainScreen::Calibration_Click(int index) {
     if (!ControleValeur(field, meter::kCalibrationFlowMin, meter::kCalibrationFlowMax)) return;
   }
   if (desk && !ControleValeur(ValeurHz[k], meter::kDeskFrequencyMin, meter::kDeskFrequencyMax)) return;
-  const float points =
-      meter::Units2Pts(static_cast<float>(NumberOr0(ValeurCalibration[k]->text())), CalibrationMax, CalibrationMin);
+  const float points = meter::Units2Pts(static_cast<float>(NumberOr0(ValeurCalibration[k]->text())),
+                                        CalibrationMax, CalibrationMin);
   // A flow far outside the range would reach the meter as a wrapped word.
   if (!meter::FitsWord(meter::RoundHalfEven(points))) {
     ControleValeur(ValeurCalibration[k], CalibrationMin, CalibrationMax);
@@ -51,8 +51,8 @@ void MainScreen::Calibration_Click(int index) {
   if (desk) hz = NumberOr0(ValeurHz[k]->text());
   Session::BusyScope busy(session_);
   AffichageCalibration(false);
-  const auto result =
-      session_.operations().Calibration(meter::CalibrationFrame(meter::CalibrationFunction::Point, k, points, hz));
+  const auto result = session_.operations().Calibration(
+      meter::CalibrationFrame(meter::CalibrationFunction::Point, k, points, hz));
   if (!result.ok()) {
     // No capture runs: the technician gets the frame back.
     AffichageCalibration(true);
@@ -82,7 +82,8 @@ void MainScreen::TimerCalibration_Timer() {
 void MainScreen::CancelCalibration_Click() {
   TimerCalibration->stop();
   Session::BusyScope busy(session_);
-  const auto result = session_.operations().Calibration(meter::CalibrationFrame(meter::CalibrationFunction::Cancel));
+  const auto result =
+      session_.operations().Calibration(meter::CalibrationFrame(meter::CalibrationFunction::Cancel));
   // The capture is over either way: the technician gets the frame back.
   AffichageCalibration(true);
   session_.Report(result);
@@ -115,7 +116,8 @@ void MainScreen::OutputCalibration_Click() {
     return written;
   });
   if (!session_.Report(outcome)) return;
-  session_.Say(session_.LookupMessage(config::keys::kCalibrationDone), kAppTitle, platform::Icon::Information);
+  session_.Say(session_.LookupMessage(config::keys::kCalibrationDone), kAppTitle,
+               platform::Icon::Information);
   session_.clock().pause(std::chrono::milliseconds(1000));
   session_.Report(LectureParams());
 }

@@ -29,9 +29,15 @@ namespace {
 
 namespace pm = meter::pm;
 
-void SetText(QLineEdit* box, const QString& text) { box->setText(text); }
-QString Whole(int value) { return GeneralText(static_cast<double>(value)); }
-void SetText(QLabel* label, const QString& text) { label->setText(text); }
+void SetText(QLineEdit* box, const QString& text) {
+  box->setText(text);
+}
+QString Whole(int value) {
+  return GeneralText(static_cast<double>(value));
+}
+void SetText(QLabel* label, const QString& text) {
+  label->setText(text);
+}
 
 // Restores a session flag when the scope ends, however it ends.
 class FlagScope {
@@ -100,7 +106,8 @@ void MainScreen::LitSeuils() {
   for (std::size_t i = 0; i < 5; ++i) {
     SeuilsEcartType[i] = static_cast<float>(block.LitFloatParams(pm::kStdDevThresholds[i]));
   }
-  FiltreIIR = static_cast<std::int16_t>(meter::ZeroOutside(block.LitMotParams(pm::kIirFilter), 0, meter::kIirFilterMax));
+  FiltreIIR = static_cast<std::int16_t>(
+      meter::ZeroOutside(block.LitMotParams(pm::kIirFilter), 0, meter::kIirFilterMax));
 }
 
 // Steps 10 to 17: pulse numbers, serial number, output settings, then the
@@ -112,9 +119,10 @@ void MainScreen::LitReglages() {
   const QString serial = QString::number(block.LitLongParams(pm::kSerialNumber));
   SetText(NumeroSerie, serial);
   SetText(ValeurNumeroSerie, serial);
-  DeltaSortieMax = meter::M_Vers_Ma(meter::ZeroOutside(block.LitMotParams(pm::kMaxOutputDelta), 0,
-                                                       meter::kMaxOutputDeltaMax), 0);
-  SortieDefaut = meter::M_Vers_Ma(std::min(block.LitMotParams(pm::kDefaultOutput), meter::kDefaultOutputMax), 1);
+  DeltaSortieMax = meter::M_Vers_Ma(
+      meter::ZeroOutside(block.LitMotParams(pm::kMaxOutputDelta), 0, meter::kMaxOutputDeltaMax), 0);
+  SortieDefaut =
+      meter::M_Vers_Ma(std::min(block.LitMotParams(pm::kDefaultOutput), meter::kDefaultOutputMax), 1);
   TempoSortieDefaut = static_cast<std::int16_t>(
       meter::ZeroOutside(block.LitMotParams(pm::kDefaultOutputDelay), 0, meter::kDefaultOutputDelayMax));
 
@@ -190,7 +198,8 @@ void MainScreen::AfficheGraphe() {
   TChart1->Clear(0);
   TChart1->Clear(1);
   auto point = [this](int series, int k) {
-    TChart1->AddPoint(series, NumberOr0(ValeurHz[k]->text()), NumberOr0(ValeurCalibration[k]->text()), kGreen);
+    TChart1->AddPoint(series, NumberOr0(ValeurHz[k]->text()), NumberOr0(ValeurCalibration[k]->text()),
+                      kGreen);
   };
   point(0, 0);
   point(0, 1);

@@ -19,7 +19,9 @@
 namespace app {
 namespace {
 
-std::string Caption(const QLabel* label) { return label->text().toStdString(); }
+std::string Caption(const QLabel* label) {
+  return label->text().toStdString();
+}
 
 std::string WithoutSpaces(std::string text) {
   std::erase(text, ' ');
@@ -86,8 +88,12 @@ void MainScreen::AffichageCalibration(bool affiche) {
   OutputCalibration->setEnabled(affiche);
 }
 
-void MainScreen::ComboEquipementsEU_Click() { ValveTypeClick(false); }
-void MainScreen::ComboEquipementsUS_Click() { ValveTypeClick(true); }
+void MainScreen::ComboEquipementsEU_Click() {
+  ValveTypeClick(false);
+}
+void MainScreen::ComboEquipementsUS_Click() {
+  ValveTypeClick(true);
+}
 
 void MainScreen::ValveTypeClick(bool US) {
   auto& state = session_.state;
@@ -130,7 +136,9 @@ void MainScreen::ComboTaille_Click(int index) {
   }
 }
 
-void MainScreen::NomListeEU_Click() { AfficheComboTaille(false, true, Caption(NomListeEU)); }
+void MainScreen::NomListeEU_Click() {
+  AfficheComboTaille(false, true, Caption(NomListeEU));
+}
 
 void MainScreen::NomListeUS_Click() {
   if (ComboEquipementsUS->currentIndex() != 0) {

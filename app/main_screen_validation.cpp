@@ -11,9 +11,13 @@
 namespace app {
 namespace {
 
-QString Caption(const QLabel* label) { return label->text(); }
+QString Caption(const QLabel* label) {
+  return label->text();
+}
 
-void SetCaption(QLabel* label, const std::string& text) { label->setText(QString::fromStdString(text)); }
+void SetCaption(QLabel* label, const std::string& text) {
+  label->setText(QString::fromStdString(text));
+}
 
 }  // namespace
 
@@ -28,13 +32,26 @@ void MainScreen::ConnectValidation() {
     double max;
   };
   const Range ranges[] = {
-      {Text1[4], 1, 100},          {Text1[5], 1, 1000},         {Text1[10], 0, 20},
-      {Text1[11], 3, 1000},        {Text1[12], 0, 3600},        {Text1[13], 1, 20},
-      {Text1[14], 1, 20},          {Text1[15], 1, 20},          {Text1[23], 1, 20},
-      {Text1[24], 1, 20},          {Text1[19], 0, 2000},        {Text1[20], 3, 20},
-      {Text1[21], 0, 1000},        {MinCalibration, 0, 1000000}, {MaxCalibration, 0, 1000000},
-      {ValeurCalibration[0], 0, 1000000}, {ValeurCalibration[1], 0, 1000000},
-      {ValeurCalibration[2], 0, 1000000}, {ValeurHz[0], 1, 2000}, {ValeurHz[1], 1, 2000},
+      {Text1[4], 1, 100},
+      {Text1[5], 1, 1000},
+      {Text1[10], 0, 20},
+      {Text1[11], 3, 1000},
+      {Text1[12], 0, 3600},
+      {Text1[13], 1, 20},
+      {Text1[14], 1, 20},
+      {Text1[15], 1, 20},
+      {Text1[23], 1, 20},
+      {Text1[24], 1, 20},
+      {Text1[19], 0, 2000},
+      {Text1[20], 3, 20},
+      {Text1[21], 0, 1000},
+      {MinCalibration, 0, 1000000},
+      {MaxCalibration, 0, 1000000},
+      {ValeurCalibration[0], 0, 1000000},
+      {ValeurCalibration[1], 0, 1000000},
+      {ValeurCalibration[2], 0, 1000000},
+      {ValeurHz[0], 1, 2000},
+      {ValeurHz[1], 1, 2000},
       {ValeurHz[2], 1, 2000},
   };
   for (const Range& range : ranges) {

@@ -40,7 +40,9 @@ class HourGlass {
   HourGlass& operator=(const HourGlass&) = delete;
 };
 
-double Number(const QLineEdit* box) { return NumberOr0(box->text()); }
+double Number(const QLineEdit* box) {
+  return NumberOr0(box->text());
+}
 
 // A recorded change that its writer refused, and said so, before sending
 // anything: Busy, which is neither logged nor said again.
@@ -56,23 +58,41 @@ struct Field {
   bool (*fits)(double);
 };
 
-bool FitsDelta(double milliamperes) { return meter::FitsMilliamperes(milliamperes, 0); }
-bool FitsOutput(double milliamperes) { return meter::FitsMilliamperes(milliamperes, 1); }
+bool FitsDelta(double milliamperes) {
+  return meter::FitsMilliamperes(milliamperes, 0);
+}
+bool FitsOutput(double milliamperes) {
+  return meter::FitsMilliamperes(milliamperes, 1);
+}
 
 }  // namespace
 
 bool MainScreen::ChampsEcrivables(bool calibration) {
   std::vector<Field> fields = {
-      {Text1[4], meter::FitsSingle},     {Text1[16], meter::FitsSingle},  {Text1[17], meter::FitsSingle},
-      {Text1[22], meter::FitsSingle},    {Text1[25], meter::FitsSingle},  {Text1[5], meter::FitsInteger},
-      {Text1[10], FitsDelta},            {Text1[20], FitsOutput},   {Text1[12], meter::FitsInteger},
-      {Text1[13], meter::FitsByte},      {Text1[14], meter::FitsByte},    {Text1[15], meter::FitsByte},
-      {Text1[23], meter::FitsByte},      {Text1[24], meter::FitsByte},    {Text1[19], meter::FitsInteger},
-      {Text1[21], meter::FitsSingle},    {CoupureTresBasse, meter::FitsByte}, {CoupureBasse, meter::FitsByte},
-      {CoupureHaute, meter::FitsByte},   {Text1[11], meter::FitsWord},
+      {Text1[4], meter::FitsSingle},
+      {Text1[16], meter::FitsSingle},
+      {Text1[17], meter::FitsSingle},
+      {Text1[22], meter::FitsSingle},
+      {Text1[25], meter::FitsSingle},
+      {Text1[5], meter::FitsInteger},
+      {Text1[10], FitsDelta},
+      {Text1[20], FitsOutput},
+      {Text1[12], meter::FitsInteger},
+      {Text1[13], meter::FitsByte},
+      {Text1[14], meter::FitsByte},
+      {Text1[15], meter::FitsByte},
+      {Text1[23], meter::FitsByte},
+      {Text1[24], meter::FitsByte},
+      {Text1[19], meter::FitsInteger},
+      {Text1[21], meter::FitsSingle},
+      {CoupureTresBasse, meter::FitsByte},
+      {CoupureBasse, meter::FitsByte},
+      {CoupureHaute, meter::FitsByte},
+      {Text1[11], meter::FitsWord},
   };
   if (calibration) {
-    for (QLineEdit* box : {MinCalibration, MaxCalibration, VolumeWeight}) fields.push_back({box, meter::FitsSingle});
+    for (QLineEdit* box : {MinCalibration, MaxCalibration, VolumeWeight})
+      fields.push_back({box, meter::FitsSingle});
     fields.push_back({VolumePulseWidth, meter::FitsWord});
     if (CheckOverride->isChecked()) {
       for (QLineEdit* box : ValeurCalibration) fields.push_back({box, meter::FitsSingle});
@@ -175,9 +195,8 @@ std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool
     const int unit = ComboUnites->currentIndex();
     return unit >= 0 && unit < ComboCoef->count() ? NumberOr0(ComboCoef->itemText(unit)) : 0.0;
   };
-  const std::optional<std::int32_t> factor =
-      meter::PulseOutputFactor(Number(VolumeWeight), coefficient(), CalibrationMin, CalibrationMax,
-                               meter::FactorPrecision::Double);
+  const std::optional<std::int32_t> factor = meter::PulseOutputFactor(
+      Number(VolumeWeight), coefficient(), CalibrationMin, CalibrationMax, meter::FactorPrecision::Double);
   std::vector<double> points;
   for (QLineEdit* box : ValeurCalibration) {
     points.push_back(meter::Units2Pts(static_cast<float>(Number(box)), CalibrationMax, CalibrationMin));
@@ -238,7 +257,8 @@ void MainScreen::Ecrire_Click() {
     });
   }();
   if (!session_.Report(outcome)) return;
-  session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
+  session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle,
+               platform::Icon::Information);
 }
 
 void MainScreen::WriteSerialNumber_Click() {
@@ -258,11 +278,12 @@ void MainScreen::WriteSerialNumber_Click() {
   const auto outcome = [this, &serial] {
     HourGlass hourglass;
     // Only a block just read from this meter may go back to it.
-    return session_.ReadThenRecord(meter::operation::kSerialNumber, [this, &serial]() -> meter::ChangeOutcome {
-      auto& block = session_.params();
-      block.EcritLongParams(pm::kSerialNumber, *serial);
-      return {session_.operations().WriteBlock(meter::SerialNumber::Write), block.ParamsLus};
-    });
+    return session_.ReadThenRecord(
+        meter::operation::kSerialNumber, [this, &serial]() -> meter::ChangeOutcome {
+          auto& block = session_.params();
+          block.EcritLongParams(pm::kSerialNumber, *serial);
+          return {session_.operations().WriteBlock(meter::SerialNumber::Write), block.ParamsLus};
+        });
   }();
   session_.Report(outcome);
 }
@@ -270,8 +291,9 @@ void MainScreen::WriteSerialNumber_Click() {
 void MainScreen::Raz_Click() {
   Session::BusyScope busy(session_);
   // The backup wants the block as the meter holds it now.
-  const auto outcome = session_.ReadThenRecord(meter::operation::kFactoryValues,
-                                               [this] { return meter::ChangeOutcome(session_.operations().FactoryValues()); });
+  const auto outcome = session_.ReadThenRecord(meter::operation::kFactoryValues, [this] {
+    return meter::ChangeOutcome(session_.operations().FactoryValues());
+  });
   session_.Report(outcome);
 }
 

@@ -37,10 +37,12 @@ class Recovery {
     {
       Session::BusyScope busy(session_);
       WindowUpdateFront front(session_, [&](const std::vector<meter::Difference>&) {
-        return Ask(session_.LookupMessage(config::keys::kRestoreNewestBackup) + "\r\n" + plan.settingsFile.string());
+        return Ask(session_.LookupMessage(config::keys::kRestoreNewestBackup) + "\r\n" +
+                   plan.settingsFile.string());
       });
       auto& operations = session_.operations();
-      auto meter = WindowUpdateMeter(session_, id_, *hexPath, [&operations] { return operations.ReadBlock(); });
+      auto meter =
+          WindowUpdateMeter(session_, id_, *hexPath, [&operations] { return operations.ReadBlock(); });
       outcome = meter::RunUpdate(meter, plan, front, session_.records(), session_.clock());
     }
     return Said(outcome);
@@ -79,8 +81,9 @@ class Recovery {
       return session_.Report(outcome.result);
     }
     if (outcome.settings == meter::SettingsFate::Restored)
-      session_.Say(session_.LookupMessage(config::keys::kSettingsRestored) + DifferenceLines(outcome.differences),
-                   kAppTitle, Icon::Information);
+      session_.Say(
+          session_.LookupMessage(config::keys::kSettingsRestored) + DifferenceLines(outcome.differences),
+          kAppTitle, Icon::Information);
     return true;
   }
 
@@ -90,6 +93,8 @@ class Recovery {
 
 }  // namespace
 
-bool RecoverMeter(Session& session, std::int32_t uniqueId) { return Recovery(session, uniqueId).Run(); }
+bool RecoverMeter(Session& session, std::int32_t uniqueId) {
+  return Recovery(session, uniqueId).Run();
+}
 
 }  // namespace app

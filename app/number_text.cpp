@@ -8,7 +8,9 @@
 namespace app {
 namespace {
 
-QChar DecimalPoint() { return QLocale().decimalPoint().at(0); }
+QChar DecimalPoint() {
+  return QLocale().decimalPoint().at(0);
+}
 
 template <typename T>
 QString Shortest(T value) {
@@ -22,8 +24,12 @@ QString Shortest(T value) {
 
 }  // namespace
 
-QString GeneralText(double value) { return Shortest(value); }
-QString GeneralText(float value) { return Shortest(value); }
+QString GeneralText(double value) {
+  return Shortest(value);
+}
+QString GeneralText(float value) {
+  return Shortest(value);
+}
 
 QString PatternText(double value, int decimals) {
   QString text = QString::number(value, 'f', decimals);
@@ -47,6 +53,8 @@ std::optional<double> NumberIn(const QString& text) {
   return value;
 }
 
-double NumberOr0(const QString& text) { return NumberIn(text).value_or(0.0); }
+double NumberOr0(const QString& text) {
+  return NumberIn(text).value_or(0.0);
+}
 
 }  // namespace app

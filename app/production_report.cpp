@@ -47,17 +47,23 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 // own, so its value is put back in where the caption ends with "% <".
 std::string RewriteForTag(const TaggedLine& line, long tag, const ReportContent& content) {
   switch (tag) {
-    case -2: return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[0] + " hz");
-    case 1: return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[1] + " hz");
-    case 3: return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[2] + " hz");
+    case -2:
+      return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[0] + " hz");
+    case 1:
+      return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[1] + " hz");
+    case 3:
+      return ReplaceAll(line.text, "% <", "% < " + content.cutOffs[2] + " hz");
     case 22:
     case 23:
-    case 24: return line.text + " -> " + content.pointHz[static_cast<std::size_t>(tag - 22)] + "Hz";
-    default: return line.text;
+    case 24:
+      return line.text + " -> " + content.pointHz[static_cast<std::size_t>(tag - 22)] + "Hz";
+    default:
+      return line.text;
   }
 }
 
-void AddValveLine(std::vector<std::string>& lines, const std::string& sizeCaption, const ValveChoice& choice) {
+void AddValveLine(std::vector<std::string>& lines, const std::string& sizeCaption,
+                  const ValveChoice& choice) {
   if (!choice.selected) return;
   lines.push_back(sizeCaption + "  " + choice.tableName + "  ->  " + choice.size + " : " + choice.valve);
 }
@@ -93,7 +99,8 @@ std::vector<TaggedLine> CollectByTag(const std::vector<ReportControl>& screen) {
     }
   }
   for (const auto& x : screen) {
-    if (!x.tag.empty() && x.kind == Kind::Check) lines.push_back({x.text + (x.checked ? " : True" : " : False"), x.tag});
+    if (!x.tag.empty() && x.kind == Kind::Check)
+      lines.push_back({x.text + (x.checked ? " : True" : " : False"), x.tag});
   }
   return lines;
 }
@@ -166,7 +173,8 @@ std::filesystem::path ReportFolder(const std::filesystem::path& programFolder, b
 
 std::string AppendToFile(const std::filesystem::path& target, const std::string& block) {
   std::error_code ec;
-  if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec)) return "it is not a file";
+  if (std::filesystem::exists(target, ec) && !std::filesystem::is_regular_file(target, ec))
+    return "it is not a file";
   // Opened for appending: the log keeps its place, its link, its rights and
   // everything before the block; the folder needs no write access.
   const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

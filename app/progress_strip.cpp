@@ -36,7 +36,9 @@ void ProgressStrip::Show(const QString& text, int done, int total) {
   raise();
 }
 
-QString ProgressStrip::Text() const { return text_->text(); }
+QString ProgressStrip::Text() const {
+  return text_->text();
+}
 
 void ProgressStrip::FitToWindow() {
   const QWidget* window = parentWidget();

@@ -14,7 +14,8 @@ constexpr std::chrono::milliseconds kSlice{50};
 void QtClock::pause(std::chrono::milliseconds duration) {
   QElapsedTimer elapsed;
   elapsed.start();
-  for (auto left = duration; left.count() > 0; left = duration - std::chrono::milliseconds(elapsed.elapsed())) {
+  for (auto left = duration; left.count() > 0;
+       left = duration - std::chrono::milliseconds(elapsed.elapsed())) {
     const auto slice = std::min(left, kSlice);
     if (progress_ != nullptr) {
       progress_->Pausing(left, duration, slice);

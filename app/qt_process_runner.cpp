@@ -15,7 +15,8 @@
 
 namespace app {
 
-platform::ProcessExit QtProcessRunner::runAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+platform::ProcessExit QtProcessRunner::runAndWait(const std::string& program,
+                                                  const std::vector<std::string>& arguments) {
   const QString path = QString::fromStdString(program);
   if (!QDir::isAbsolutePath(path)) return {};  // never looked up through a search path
   QStringList list;
@@ -36,7 +37,8 @@ platform::ProcessExit QtProcessRunner::runAndWait(const std::string& program, co
   environment.remove(QString::fromLatin1(platform::kMeterOwnerVariable));
   if (const auto owner = platform::MeterOwnerEntry(); !owner.empty()) {
     const auto equals = owner.find('=');
-    environment.insert(QString::fromStdString(owner.substr(0, equals)), QString::fromStdString(owner.substr(equals + 1)));
+    environment.insert(QString::fromStdString(owner.substr(0, equals)),
+                       QString::fromStdString(owner.substr(equals + 1)));
   }
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -44,7 +46,8 @@ platform::ProcessExit QtProcessRunner::runAndWait(const std::string& program, co
   if (!process.waitForStarted(-1)) return {};
   QElapsedTimer running;
   running.start();
-  const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(meter::kProgrammerTimeLimit).count();
+  const auto limit =
+      std::chrono::duration_cast<std::chrono::milliseconds>(meter::kProgrammerTimeLimit).count();
   while (process.state() != QProcess::NotRunning) {
     if (process.waitForFinished(50)) break;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

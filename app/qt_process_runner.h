@@ -8,7 +8,8 @@ namespace app {
 
 class QtProcessRunner : public platform::ProcessRunner {
  public:
-  platform::ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) override;
+  platform::ProcessExit runAndWait(const std::string& program,
+                                   const std::vector<std::string>& arguments) override;
 };
 
 }  // namespace app

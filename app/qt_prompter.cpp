@@ -14,36 +14,54 @@ namespace {
 
 QMessageBox::Icon ToQt(platform::Icon icon) {
   switch (icon) {
-    case platform::Icon::Information: return QMessageBox::Information;
-    case platform::Icon::Warning: return QMessageBox::Warning;
-    case platform::Icon::Critical: return QMessageBox::Critical;
-    case platform::Icon::Question: return QMessageBox::Question;
-    case platform::Icon::None: break;
+    case platform::Icon::Information:
+      return QMessageBox::Information;
+    case platform::Icon::Warning:
+      return QMessageBox::Warning;
+    case platform::Icon::Critical:
+      return QMessageBox::Critical;
+    case platform::Icon::Question:
+      return QMessageBox::Question;
+    case platform::Icon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons ToQt(platform::Buttons buttons) {
   switch (buttons) {
-    case platform::Buttons::Ok: return QMessageBox::Ok;
-    case platform::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case platform::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case platform::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case platform::Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    case platform::Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case platform::Buttons::Ok:
+      return QMessageBox::Ok;
+    case platform::Buttons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case platform::Buttons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case platform::Buttons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case platform::Buttons::RetryCancel:
+      return QMessageBox::Retry | QMessageBox::Cancel;
+    case platform::Buttons::AbortRetryIgnore:
+      return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
   }
   return QMessageBox::Ok;
 }
 
 platform::Answer FromQt(int button) {
   switch (button) {
-    case QMessageBox::Ok: return platform::Answer::Ok;
-    case QMessageBox::Yes: return platform::Answer::Yes;
-    case QMessageBox::No: return platform::Answer::No;
-    case QMessageBox::Retry: return platform::Answer::Retry;
-    case QMessageBox::Abort: return platform::Answer::Abort;
-    case QMessageBox::Ignore: return platform::Answer::Ignore;
-    default: return platform::Answer::Cancel;  // Escape, Cancel, the close box
+    case QMessageBox::Ok:
+      return platform::Answer::Ok;
+    case QMessageBox::Yes:
+      return platform::Answer::Yes;
+    case QMessageBox::No:
+      return platform::Answer::No;
+    case QMessageBox::Retry:
+      return platform::Answer::Retry;
+    case QMessageBox::Abort:
+      return platform::Answer::Abort;
+    case QMessageBox::Ignore:
+      return platform::Answer::Ignore;
+    default:
+      return platform::Answer::Cancel;  // Escape, Cancel, the close box
   }
 }
 
@@ -78,8 +96,8 @@ std::string QtFileFilter(const std::string& pairs) {
 }
 
 platform::Answer QtPrompter::show(const platform::Message& message) {
-  QMessageBox box(ToQt(message.icon), QString::fromStdString(message.caption), QString::fromStdString(message.text),
-                  ToQt(message.buttons), QApplication::activeWindow());
+  QMessageBox box(ToQt(message.icon), QString::fromStdString(message.caption),
+                  QString::fromStdString(message.text), ToQt(message.buttons), QApplication::activeWindow());
   return FromQt(box.exec());
 }
 
@@ -108,6 +126,8 @@ bool QtPrompter::openFolder(const std::string& folder) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
-int QtPrompter::Run(QFileDialog& box) { return box.exec(); }
+int QtPrompter::Run(QFileDialog& box) {
+  return box.exec();
+}
 
 }  // namespace app

@@ -30,7 +30,9 @@
 namespace app {
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -73,8 +75,8 @@ void SecondScreen::ConnectHandlers() {
 }
 
 void SecondScreen::ConnectValidation() {
-  for (QLineEdit* field : {MinCalibration, MaxCalibration, ZeroAdjustOffset, LocalCoef, VolumePulseWidth,
-                           VolumeWeight}) {
+  for (QLineEdit* field :
+       {MinCalibration, MaxCalibration, ZeroAdjustOffset, LocalCoef, VolumePulseWidth, VolumeWeight}) {
     connect(field, &QLineEdit::textChanged, this, [this, field] {
       const bool valid = Check(field);
       if (valid && (field == LocalCoef || field == ZeroAdjustOffset)) RecalculeDebits();
@@ -141,7 +143,8 @@ meter::OperationResult SecondScreen::AfficheParams(bool read) {
   }
   ZeroAdjustOffset->setText(PatternText(meter::M_Vers_Ma(offsetWord, 0), 2));
   NumeroSerie->setText(QString::number(block.LitLongParams(meter::pm::kSerialNumber)));
-  CheckPulseMode->setChecked((block.LitOctetParams(meter::pm::kOutputConfig) & meter::pm::kOutputConfigPulseBit) != 0);
+  CheckPulseMode->setChecked(
+      (block.LitOctetParams(meter::pm::kOutputConfig) & meter::pm::kOutputConfigPulseBit) != 0);
   AffichePoidsImpulsion();
   VolumePulseWidth->setText(QString::number(block.LitMotParams(meter::pm::kPulseWidth)));
   Version->setText(Q(meter::VersionTexte(block)));
@@ -240,9 +243,9 @@ meter::OperationResult SecondScreen::LitSorties() {
   result = operations.ReadVolume(totaliser);
   if (!result.ok()) return result;
   const double k = CoefTemps(main_.ComboUnites->currentIndex());
-  if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
-                                                     block.LitFloatParams(meter::pm::kCalibrationMax),
-                                                     totaliser, k)) {
+  if (const auto volume =
+          meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
+                                     block.LitFloatParams(meter::pm::kCalibrationMax), totaliser, k)) {
     Volume->setText(PatternText(*volume, 2));
   }
   const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
@@ -263,8 +266,10 @@ void SecondScreen::AfficheUnites() {
   // Any position but the first of the metric list, none included, means the
   // metric table.
   const bool metric = main_.ComboEquipementsEU->currentIndex() != 0;
-  LabelUnits->setText(Q(session_.LookupMessage(metric ? config::keys::kMetricUnits : config::keys::kUsUnits)));
-  Description->setText(metric ? main_.ComboEquipementsEU->currentText() : main_.ComboEquipementsUS->currentText());
+  LabelUnits->setText(
+      Q(session_.LookupMessage(metric ? config::keys::kMetricUnits : config::keys::kUsUnits)));
+  Description->setText(metric ? main_.ComboEquipementsEU->currentText()
+                              : main_.ComboEquipementsUS->currentText());
 }
 
 void SecondScreen::ComboUnites_Click() {
@@ -284,7 +289,8 @@ void SecondScreen::ComboUnites_Click() {
     MinCalibration->setText(GeneralText(DonneMin()));
     MaxCalibration->setText(GeneralText(DonneMax()));
   }
-  VolumeWeight->setText(GeneralText(meter::ConvertirVolume(NumberOr0(VolumeWeight->text()), UniteAffichee, n)));
+  VolumeWeight->setText(
+      GeneralText(meter::ConvertirVolume(NumberOr0(VolumeWeight->text()), UniteAffichee, n)));
   UniteAffichee = s.Code_Unite_Second;
 }
 
@@ -313,7 +319,9 @@ void SecondScreen::Timer_Timer() {
   if (LireTous()) RecordTrend();
 }
 
-void SecondScreen::VScroll1_Change() { content_->move(0, -VScroll1->value()); }
+void SecondScreen::VScroll1_Change() {
+  content_->move(0, -VScroll1->value());
+}
 
 void SecondScreen::UpdateScrollRange() {
   // Never narrower than the captions need: a clipped caption reads wrong.

@@ -8,12 +8,12 @@
 // calibration range in the customer's unit.
 #include <QMainWindow>
 
-#include "meter/operation_result.h"
-#include "meter/recorded_change.h"
 #include <QPointer>
 #include <array>
 #include <cstdint>
 #include <string>
+#include "meter/operation_result.h"
+#include "meter/recorded_change.h"
 
 #include "trend/sample.h"
 

@@ -18,8 +18,8 @@
 #include "app/capture_screen.h"
 #include "app/language_menu.h"
 #include "app/second_screen.h"
-#include "app/settings_file_menu.h"
 #include "app/session.h"
+#include "app/settings_file_menu.h"
 #include "app/trend_window.h"
 #include "app/widget_names.h"
 
@@ -101,7 +101,9 @@ void SecondScreen::BuildMenus() {
   auto* parameters = menuBar()->addMenu("Parameters");
   nmuBootLoad = Named(parameters->addAction("Update Firmware"), "nmuBootLoad");
   connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
-  (new SettingsFileMenu(session_, [this] { return Relire(); }, this))->AddTo(parameters);
+  (new SettingsFileMenu(
+       session_, [this] { return Relire(); }, this))
+      ->AddTo(parameters);
   auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
   connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
   AddLanguageMenu(*menuBar(), session_);
@@ -222,8 +224,11 @@ QWidget* SecondScreen::BuildIdentity() {
   Description->setWordWrap(true);
   DateProgrammation = Value(frame, "DateProgrammation");
   const std::pair<const char*, QLabel*> rows[] = {
-      {"Serial N°", NumeroSerie}, {"Version", Version},           {"Units", LabelUnits},
-      {"Description", Description}, {"Programming date", DateProgrammation},
+      {"Serial N°", NumeroSerie},
+      {"Version", Version},
+      {"Units", LabelUnits},
+      {"Description", Description},
+      {"Programming date", DateProgrammation},
   };
   int r = 0;
   for (const auto& [caption, value] : rows) {

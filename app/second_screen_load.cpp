@@ -68,7 +68,9 @@ void SecondScreen::MnuConnect_Click() {
   Lire_Click();
 }
 
-void SecondScreen::mnuApropos_Click() { frmAbout::ShowModal(session_, this); }
+void SecondScreen::mnuApropos_Click() {
+  frmAbout::ShowModal(session_, this);
+}
 
 void SecondScreen::mnumaintenance_Click() {
   main_.show();
@@ -90,7 +92,9 @@ void SecondScreen::CommandCalibration_Click() {
   calibration_->show();
 }
 
-void SecondScreen::Sortir_Click() { close(); }
+void SecondScreen::Sortir_Click() {
+  close();
+}
 
 void SecondScreen::closeEvent(QCloseEvent* event) {
   Termine();

@@ -24,7 +24,9 @@
 namespace app {
 namespace {
 
-bool Numeric(const QLineEdit* field) { return NumberIn(field->text()).has_value(); }
+bool Numeric(const QLineEdit* field) {
+  return NumberIn(field->text()).has_value();
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ void SecondScreen::Ecrire_Click() {
   const auto result = EcritParametres(plan);
   QApplication::restoreOverrideCursor();
   if (!session_.Report(result)) return;
-  session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle, platform::Icon::Information);
+  session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle,
+               platform::Icon::Information);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto outputs = LitSorties();
   QApplication::restoreOverrideCursor();
@@ -87,8 +90,10 @@ SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
                                  Numeric(MinCalibration)
                            : Numeric(ZeroAdjustOffset);
   if (plan.v161 && plan.sorties) {
-    const double q4 = meter::ConvertirDebit(NumberOr0(MinCalibration->text()), s.Code_Unite_Second, meterUnit);
-    const double q20 = meter::ConvertirDebit(NumberOr0(MaxCalibration->text()), s.Code_Unite_Second, meterUnit);
+    const double q4 =
+        meter::ConvertirDebit(NumberOr0(MinCalibration->text()), s.Code_Unite_Second, meterUnit);
+    const double q20 =
+        meter::ConvertirDebit(NumberOr0(MaxCalibration->text()), s.Code_Unite_Second, meterUnit);
     plan.gain = meter::DonneGain(q4, q20, cmin, cmax);
     plan.offset = meter::RoundHalfEven(meter::DonneOffset(q4, q20, cmin, cmax));
     if (!meter::FitsWord(plan.offset)) {
@@ -149,8 +154,8 @@ void SecondScreen::ResetVolume_Click() {
   // The date is the meter's only once the meter has taken it.
   // No block read stands under the reset: no backup, no settings in the log.
   const auto outcome = session_.RecordChange(
-      meter::operation::kResetVolume, [&] { return meter::ChangeOutcome(session_.operations().ResetVolume(moment)); },
-      false);
+      meter::operation::kResetVolume,
+      [&] { return meter::ChangeOutcome(session_.operations().ResetVolume(moment)); }, false);
   if (!session_.Report(outcome)) return;
   // The same text as the reset date read back from the meter shows.
   StartDate->setText(QString::fromStdString(meter::TexteDateHeure(meter::SecondesDepuis1970(moment))));

@@ -8,9 +8,9 @@
 
 #include "app/exchange_progress.h"
 #include "app/main_screen.h"
-#include "config/message_keys.h"
 #include "config/config_location.h"
 #include "config/localised_lookup.h"
+#include "config/message_keys.h"
 #include "meter/version.h"
 
 namespace app {
@@ -47,8 +47,8 @@ Session::Session(const Environment& environment)
 Session::~Session() = default;
 
 meter::ChangeRecords Session::records() const {
-  return {meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()), meter::program::kDorvane,
-          lookup_, valueNames()};
+  return {meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()),
+          meter::program::kDorvane, lookup_, valueNames()};
 }
 
 bool Session::HoldsMeter(std::int32_t uniqueId) const {
@@ -60,7 +60,8 @@ std::optional<platform::MeterLock> Session::LockMeter(std::int32_t uniqueId) {
   auto lock = platform::MeterLock::Take(id, meter::program::kDorvane);
   if (lock.state() == platform::MeterLock::State::InUse) {
     Say("The meter " + IdText(id) + " is in use by " + platform::Describe(lock.holder()) +
-            ": nothing was sent to it.\r\n\r\nLet that program finish or disconnect from the meter, then choose "
+            ": nothing was sent to it.\r\n\r\nLet that program finish or disconnect from the meter, then "
+            "choose "
             "the meter again.",
         kAppTitle, platform::Icon::Warning);
     return std::nullopt;
@@ -68,8 +69,8 @@ std::optional<platform::MeterLock> Session::LockMeter(std::int32_t uniqueId) {
   // A lock folder that cannot be used must not keep the technician from the
   // meter: the screens connect without the lock.
   if (lock.state() == platform::MeterLock::State::Failed)
-    std::cerr << "dorvane: warning: " << lock.error() << "; another program could talk to the meter " << IdText(id)
-              << " at the same time" << std::endl;
+    std::cerr << "dorvane: warning: " << lock.error() << "; another program could talk to the meter "
+              << IdText(id) << " at the same time" << std::endl;
   return lock;
 }
 
@@ -95,14 +96,17 @@ bool Session::Report(const meter::OperationResult& result) {
 }
 
 meter::RecordedOutcome Session::RecordChange(std::string_view operation,
-                                            const std::function<meter::ChangeOutcome()>& change, bool withBlock) {
-  const meter::ChangeSubject subject{static_cast<std::uint32_t>(state.UsbId), meter::kDorvaneProductType,
-                                     withBlock ? &params_.ParamsLus : nullptr, {}};
+                                             const std::function<meter::ChangeOutcome()>& change,
+                                             bool withBlock) {
+  const meter::ChangeSubject subject{static_cast<std::uint32_t>(state.UsbId),
+                                     meter::kDorvaneProductType,
+                                     withBlock ? &params_.ParamsLus : nullptr,
+                                     {}};
   return meter::RecordChange(records(), operation, subject, clock_.wallTime(), change);
 }
 
 meter::RecordedOutcome Session::ReadThenRecord(std::string_view operation,
-                                              const std::function<meter::ChangeOutcome()>& change) {
+                                               const std::function<meter::ChangeOutcome()>& change) {
   meter::RecordedOutcome outcome;
   outcome.result = operations_->ReadBlock();
   if (!outcome.result.ok()) return outcome;
@@ -117,7 +121,8 @@ bool Session::Report(const meter::RecordedOutcome& outcome) {
   const bool ok = Report(outcome.result);
   if (!outcome.logError.empty() && !outcome.result.busy()) {
     meter::Multiusb::Hold hold(*usb_);
-    Say("The operations log could not record this change: " + outcome.logError, kAppTitle, platform::Icon::Warning);
+    Say("The operations log could not record this change: " + outcome.logError, kAppTitle,
+        platform::Icon::Warning);
   }
   return ok;
 }

@@ -134,7 +134,8 @@ class Session {
   // operations) is backed up first, and the log entry follows. Without
   // `withBlock` there is no backup and the log names no settings (a change
   // that stands on no block read, the volume reset).
-  meter::RecordedOutcome RecordChange(std::string_view operation, const std::function<meter::ChangeOutcome()>& change,
+  meter::RecordedOutcome RecordChange(std::string_view operation,
+                                      const std::function<meter::ChangeOutcome()>& change,
                                       bool withBlock = true);
   // Reads the block through the operations, then runs `change` as a
   // recorded change on it. A failed read is the outcome, and nothing changed.

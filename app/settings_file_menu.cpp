@@ -63,7 +63,8 @@ class WaitCursor {
 
 }  // namespace
 
-SettingsFileMenu::SettingsFileMenu(Session& session, std::function<meter::OperationResult()> reread, QObject* parent)
+SettingsFileMenu::SettingsFileMenu(Session& session, std::function<meter::OperationResult()> reread,
+                                   QObject* parent)
     : QObject(parent), session_(session), reread_(std::move(reread)) {}
 
 void SettingsFileMenu::AddTo(QMenu* menu) {
@@ -104,8 +105,8 @@ std::optional<meter::SettingsSnapshot> SettingsFileMenu::ChooseFile(const char* 
 void SettingsFileMenu::Save() {
   if (!ReadMeter()) return;
   const auto id = static_cast<std::uint32_t>(session_.state.UsbId);
-  const auto snapshot =
-      meter::MakeSnapshot(session_.params().ParamsLus, id, meter::kDorvaneProductType, session_.clock().wallTime());
+  const auto snapshot = meter::MakeSnapshot(session_.params().ParamsLus, id, meter::kDorvaneProductType,
+                                            session_.clock().wallTime());
   const auto path = session_.prompter().saveFile(
       {kSaveCaption, kSettingsFilter, SettingsFolder().string(), "Dorvane-" + Hex8(id) + ".json"});
   if (!path) return;
@@ -113,7 +114,8 @@ void SettingsFileMenu::Save() {
     session_.Say(error, kSaveCaption, platform::Icon::Warning);
     return;
   }
-  session_.Say("The meter's settings were saved to " + *path + ".", kSaveCaption, platform::Icon::Information);
+  session_.Say("The meter's settings were saved to " + *path + ".", kSaveCaption,
+               platform::Icon::Information);
 }
 
 void SettingsFileMenu::Compare() {
@@ -125,8 +127,12 @@ void SettingsFileMenu::Compare() {
     session_.Say("The meter holds the file's settings.", kCompareCaption, platform::Icon::Information);
     return;
   }
-  session_.prompter().showTable({kCompareCaption, "The meter and the file differ in these settings:",
-                                 {"Setting", "Meter", "File"}, Rows(differences), "", platform::Buttons::Ok});
+  session_.prompter().showTable({kCompareCaption,
+                                 "The meter and the file differ in these settings:",
+                                 {"Setting", "Meter", "File"},
+                                 Rows(differences),
+                                 "",
+                                 platform::Buttons::Ok});
 }
 
 void SettingsFileMenu::Load() {
@@ -135,7 +141,8 @@ void SettingsFileMenu::Load() {
   MaintenanceDefaults defaults(session_);
   const auto plan = meter::PlanRestore(session_.params().ParamsLus, file->block, {}, defaults);
   if (plan.changes.empty()) {
-    session_.Say(Joined(plan.notes) + (plan.notes.empty() ? "" : "\n") + "The meter already holds the file's settings.",
+    session_.Say(Joined(plan.notes) + (plan.notes.empty() ? "" : "\n") +
+                     "The meter already holds the file's settings.",
                  kLoadCaption, platform::Icon::Information);
     return;
   }
@@ -143,9 +150,12 @@ void SettingsFileMenu::Load() {
   text.insert(text.begin(), "Writing the file would change these settings of the meter:");
   auto changes = plan.changes;
   meter::DescribeValues(changes, plan.block.ParamsLus, plan.block.ParamsAEcrire, session_.valueNames());
-  const auto answer =
-      session_.prompter().showTable({kLoadCaption, Joined(text), {"Setting", "Meter", "File"}, Rows(changes),
-                                     "Write the file's settings to the meter?", platform::Buttons::YesNo});
+  const auto answer = session_.prompter().showTable({kLoadCaption,
+                                                     Joined(text),
+                                                     {"Setting", "Meter", "File"},
+                                                     Rows(changes),
+                                                     "Write the file's settings to the meter?",
+                                                     platform::Buttons::YesNo});
   if (answer != platform::Answer::Yes) return;
   Write(*file);
 }
@@ -180,7 +190,8 @@ void SettingsFileMenu::OpenBackupsFolder() {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !session_.prompter().openFolder(folder.string())) {
-    session_.Say("Cannot open the backups folder " + folder.string() + ".", kAppTitle, platform::Icon::Warning);
+    session_.Say("Cannot open the backups folder " + folder.string() + ".", kAppTitle,
+                 platform::Icon::Warning);
   }
 }
 
@@ -200,19 +211,24 @@ void SettingsFileMenu::ShowLog() {
       changes += (changes.empty() ? "" : "; ") + change.name + ": " + change.beforeText + " \xE2\x86\x92 " +
                  change.afterText;
     }
-    rows.push_back({meter::ReadableLogTime(entry.time), entry.program, entry.operation, entry.done ? "done" : "failed: " + entry.reason,
-                    entry.firmwareBefore == entry.firmwareAfter ? entry.firmwareBefore
-                                                                : entry.firmwareBefore + " \xE2\x86\x92 " + entry.firmwareAfter,
+    rows.push_back({meter::ReadableLogTime(entry.time), entry.program, entry.operation,
+                    entry.done ? "done" : "failed: " + entry.reason,
+                    entry.firmwareBefore == entry.firmwareAfter
+                        ? entry.firmwareBefore
+                        : entry.firmwareBefore + " \xE2\x86\x92 " + entry.firmwareAfter,
                     changes, entry.backupFile});
   }
   std::string text = "Changes made to meter " + Hex8(id) + ", newest first.";
   if (!reading.damagedLines.empty()) {
     text += " " + std::to_string(reading.damagedLines.size()) + " damaged line(s) of the log were skipped.";
   }
-  session_.prompter().showTable({kLogCaption, text,
-                                 {"Time", "Program", "Operation", "Result", "Firmware", "Settings changed",
-                                  "Backup"},
-                                 rows, "", platform::Buttons::Ok});
+  session_.prompter().showTable(
+      {kLogCaption,
+       text,
+       {"Time", "Program", "Operation", "Result", "Firmware", "Settings changed", "Backup"},
+       rows,
+       "",
+       platform::Buttons::Ok});
 }
 
 }  // namespace app

@@ -12,11 +12,16 @@ namespace {
 
 QDialogButtonBox::StandardButtons ButtonsOf(platform::Buttons buttons) {
   switch (buttons) {
-    case platform::Buttons::Ok: return QDialogButtonBox::Ok;
-    case platform::Buttons::OkCancel: return QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
-    case platform::Buttons::YesNo: return QDialogButtonBox::Yes | QDialogButtonBox::No;
-    case platform::Buttons::YesNoCancel: return QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel;
-    case platform::Buttons::RetryCancel: return QDialogButtonBox::Retry | QDialogButtonBox::Cancel;
+    case platform::Buttons::Ok:
+      return QDialogButtonBox::Ok;
+    case platform::Buttons::OkCancel:
+      return QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
+    case platform::Buttons::YesNo:
+      return QDialogButtonBox::Yes | QDialogButtonBox::No;
+    case platform::Buttons::YesNoCancel:
+      return QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel;
+    case platform::Buttons::RetryCancel:
+      return QDialogButtonBox::Retry | QDialogButtonBox::Cancel;
     case platform::Buttons::AbortRetryIgnore:
       return QDialogButtonBox::Abort | QDialogButtonBox::Retry | QDialogButtonBox::Ignore;
   }
@@ -25,13 +30,20 @@ QDialogButtonBox::StandardButtons ButtonsOf(platform::Buttons buttons) {
 
 platform::Answer AnswerOf(QDialogButtonBox::StandardButton button) {
   switch (button) {
-    case QDialogButtonBox::Ok: return platform::Answer::Ok;
-    case QDialogButtonBox::Yes: return platform::Answer::Yes;
-    case QDialogButtonBox::No: return platform::Answer::No;
-    case QDialogButtonBox::Retry: return platform::Answer::Retry;
-    case QDialogButtonBox::Abort: return platform::Answer::Abort;
-    case QDialogButtonBox::Ignore: return platform::Answer::Ignore;
-    default: return platform::Answer::Cancel;
+    case QDialogButtonBox::Ok:
+      return platform::Answer::Ok;
+    case QDialogButtonBox::Yes:
+      return platform::Answer::Yes;
+    case QDialogButtonBox::No:
+      return platform::Answer::No;
+    case QDialogButtonBox::Retry:
+      return platform::Answer::Retry;
+    case QDialogButtonBox::Abort:
+      return platform::Answer::Abort;
+    case QDialogButtonBox::Ignore:
+      return platform::Answer::Ignore;
+    default:
+      return platform::Answer::Cancel;
   }
 }
 
@@ -48,15 +60,18 @@ TableDialog::TableDialog(const platform::TableMessage& message, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   if (!message.text.empty()) layout->addWidget(Words(message.text, this));
 
-  table_ = new QTableWidget(static_cast<int>(message.rows.size()), static_cast<int>(message.columns.size()), this);
+  table_ =
+      new QTableWidget(static_cast<int>(message.rows.size()), static_cast<int>(message.columns.size()), this);
   table_->setObjectName("Table");
   QStringList headers;
   for (const auto& column : message.columns) headers << QString::fromStdString(column);
   table_->setHorizontalHeaderLabels(headers);
   for (int row = 0; row < table_->rowCount(); ++row) {
     const auto& cells = message.rows[static_cast<std::size_t>(row)];
-    for (int column = 0; column < table_->columnCount() && column < static_cast<int>(cells.size()); ++column) {
-      table_->setItem(row, column, new QTableWidgetItem(QString::fromStdString(cells[static_cast<std::size_t>(column)])));
+    for (int column = 0; column < table_->columnCount() && column < static_cast<int>(cells.size());
+         ++column) {
+      table_->setItem(row, column,
+                      new QTableWidgetItem(QString::fromStdString(cells[static_cast<std::size_t>(column)])));
     }
   }
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

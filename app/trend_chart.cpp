@@ -37,8 +37,8 @@ void TrendChart::Show(const QList<QPointF>& points, qint64 fromMs, qint64 toMs, 
     values_->setRange(0, 1);
     return;
   }
-  const auto [low, high] = std::minmax_element(points.begin(), points.end(),
-                                               [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+  const auto [low, high] = std::minmax_element(
+      points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
   double min = low->y();
   double max = high->y();
   // A steady value sits in the middle of a band, not on the frame.
@@ -49,7 +49,8 @@ void TrendChart::Show(const QList<QPointF>& points, qint64 fromMs, qint64 toMs, 
 
 void TrendChart::mouseMoveEvent(QMouseEvent* event) {
   QChartView::mouseMoveEvent(event);
-  const QPointF inChart = chart()->mapToValue(chart()->mapFromScene(mapToScene(event->position().toPoint())), series_);
+  const QPointF inChart =
+      chart()->mapToValue(chart()->mapFromScene(mapToScene(event->position().toPoint())), series_);
   emit hovered(static_cast<qint64>(inChart.x()));
 }
 

@@ -32,9 +32,13 @@ constexpr std::array<SeriesLook, 4> kLooks = {{{"ChartFrequency", "Frequency Ave
 
 constexpr std::array<int, 4> kSpanMinutes = {1, 5, 15, 60};
 
-QString Number(double value) { return QLocale().toString(value, 'f', 2); }
+QString Number(double value) {
+  return QLocale().toString(value, 'f', 2);
+}
 
-std::size_t IndexOf(Series series) { return static_cast<std::size_t>(series); }
+std::size_t IndexOf(Series series) {
+  return static_cast<std::size_t>(series);
+}
 
 }  // namespace
 
@@ -90,7 +94,9 @@ TrendWindow::TrendWindow(Session& session, QWidget* parent) : QWidget(parent, Qt
   };
 }
 
-TrendWindow::~TrendWindow() { session_.trendRecorded = {}; }
+TrendWindow::~TrendWindow() {
+  session_.trendRecorded = {};
+}
 
 TrendWindow* TrendWindow::Open(Session& session) {
   TrendWindow* window = nullptr;
@@ -109,25 +115,33 @@ TrendWindow* TrendWindow::Open(Session& session) {
   return window;
 }
 
-std::int64_t TrendWindow::SpanMs() const { return static_cast<std::int64_t>(Span->currentData().toInt()) * 60000; }
+std::int64_t TrendWindow::SpanMs() const {
+  return static_cast<std::int64_t>(Span->currentData().toInt()) * 60000;
+}
 
-int TrendWindow::FlowUnit() const { return session_.state.Code_Unite_Second; }
+int TrendWindow::FlowUnit() const {
+  return session_.state.Code_Unite_Second;
+}
 
 QString TrendWindow::UnitOf(Series series) const {
   const MainScreen* main = session_.mainScreen;
   switch (series) {
-    case Series::FrequencyAverage: return "Hz";
-    case Series::OutputCurrent: return "mA";
-    case Series::Flow: return main ? main->ComboUnites->itemText(FlowUnit()) : QString();
-    case Series::Volume: return main ? main->ComboVolume->itemText(FlowUnit()) : QString();
+    case Series::FrequencyAverage:
+      return "Hz";
+    case Series::OutputCurrent:
+      return "mA";
+    case Series::Flow:
+      return main ? main->ComboUnites->itemText(FlowUnit()) : QString();
+    case Series::Volume:
+      return main ? main->ComboVolume->itemText(FlowUnit()) : QString();
   }
   return {};
 }
 
 void TrendWindow::Refresh() {
   const auto& store = session_.trend;
-  const std::int64_t end = paused_ ? pausedEndMs_ : (store.Empty() ? QDateTime::currentMSecsSinceEpoch()
-                                                                  : store.Newest().timeMs);
+  const std::int64_t end =
+      paused_ ? pausedEndMs_ : (store.Empty() ? QDateTime::currentMSecsSinceEpoch() : store.Newest().timeMs);
   const std::int64_t from = end - SpanMs();
   const auto range = store.SpanOf(from, end);
   first_ = range.first;
@@ -181,12 +195,14 @@ void TrendWindow::ExportCsv_Click() {
   const auto path = session_.prompter().saveFile(
       {"Export CSV", "CSV files (*.csv)|*.csv", "", ("trend-" + stamp + ".csv").toStdString()});
   if (!path) return;
-  const trend::CsvUnits units{FlowUnit(), UnitOf(Series::Flow).toStdString(), UnitOf(Series::Volume).toStdString()};
+  const trend::CsvUnits units{FlowUnit(), UnitOf(Series::Flow).toStdString(),
+                              UnitOf(Series::Volume).toStdString()};
   if (!trend::ExportCsv(session_.trend, units, *path)) {
     session_.Say(session_.LookupMessage(config::keys::kTrendNotWritten), kAppTitle, platform::Icon::Warning);
     return;
   }
-  Status->setText(QString("%1 rows written to %2").arg(session_.trend.Size()).arg(QString::fromStdString(*path)));
+  Status->setText(
+      QString("%1 rows written to %2").arg(session_.trend.Size()).arg(QString::fromStdString(*path)));
 }
 
 void TrendWindow::SavePicture_Click() {

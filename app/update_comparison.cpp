@@ -31,8 +31,8 @@ UpdateComparison::UpdateComparison(Session& session, const std::vector<meter::Di
   }
   Differences->resizeColumnsToContents();
   Differences->horizontalHeader()->setStretchLastSection(true);
-  RestoreBackup =
-      new QPushButton(QString::fromStdString(session.LookupMessage(config::keys::kRestoreBackupSettings)), this);
+  RestoreBackup = new QPushButton(
+      QString::fromStdString(session.LookupMessage(config::keys::kRestoreBackupSettings)), this);
   RestoreBackup->setObjectName("RestoreBackup");
   Sortir = new QPushButton("Close", this);
   Sortir->setObjectName("Sortir");
@@ -56,8 +56,7 @@ bool UpdateComparison::AskRestore() {
 
 std::string DifferenceLines(const std::vector<meter::Difference>& differences) {
   std::string lines;
-  for (const auto& d : differences)
-    lines += "\r\n" + d.name + ": " + d.leftText + " -> " + d.rightText;
+  for (const auto& d : differences) lines += "\r\n" + d.name + ": " + d.leftText + " -> " + d.rightText;
   return lines;
 }
 

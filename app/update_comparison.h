@@ -18,7 +18,8 @@ class Session;
 class UpdateComparison : public QDialog {
   Q_OBJECT
  public:
-  UpdateComparison(Session& session, const std::vector<meter::Difference>& differences, QWidget* parent = nullptr);
+  UpdateComparison(Session& session, const std::vector<meter::Difference>& differences,
+                   QWidget* parent = nullptr);
 
   // Shows the table modally; true when the user chose to restore the backup.
   bool AskRestore();

@@ -17,11 +17,17 @@ W* Named(W* widget, const QString& name, const QString& tag = {}) {
 }
 
 // The object name of element `index` of a control array.
-inline QString Indexed(const char* name, int index) { return QString("%1_%2").arg(name).arg(index); }
+inline QString Indexed(const char* name, int index) {
+  return QString("%1_%2").arg(name).arg(index);
+}
 
 // The number a Tag holds; a list's click handling does nothing while its
 // Tag's number is not 0.
-inline int TagNumber(const QWidget* widget) { return widget->property("Tag").toString().trimmed().toInt(); }
-inline void SetTag(QWidget* widget, const char* tag) { widget->setProperty("Tag", QString(tag)); }
+inline int TagNumber(const QWidget* widget) {
+  return widget->property("Tag").toString().trimmed().toInt();
+}
+inline void SetTag(QWidget* widget, const char* tag) {
+  widget->setProperty("Tag", QString(tag));
+}
 
 }  // namespace app

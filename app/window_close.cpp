@@ -20,6 +20,8 @@ void EnableCloseButton(QWidget* window, bool enable) {
   if (visible) window->show();
 }
 
-bool CloseButtonEnabled(const QWidget* window) { return !window->property(kCloseDisabled).toBool(); }
+bool CloseButtonEnabled(const QWidget* window) {
+  return !window->property(kCloseDisabled).toBool();
+}
 
 }  // namespace app

@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "config/config_file.h"
 #include "config/message_keys.h"

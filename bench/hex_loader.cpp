@@ -29,8 +29,8 @@ const fs::path& Folder() {
 
 std::string Record(std::uint8_t type, std::uint16_t offset, const std::uint8_t* data, std::size_t count) {
   unsigned sum = static_cast<unsigned>(count) + (offset >> 8) + (offset & 0xFF) + type;
-  std::string text = ":" + programmer::HexDigits(static_cast<std::uint32_t>(count), 2) + programmer::HexDigits(offset, 4) +
-                     programmer::HexDigits(type, 2);
+  std::string text = ":" + programmer::HexDigits(static_cast<std::uint32_t>(count), 2) +
+                     programmer::HexDigits(offset, 4) + programmer::HexDigits(type, 2);
   for (std::size_t i = 0; i < count; ++i) {
     text += programmer::HexDigits(data[i], 2);
     sum += data[i];
@@ -77,7 +77,8 @@ void BM_SrecCatReadWrite(benchmark::State& state) {
   const std::string command = "srec_cat '" + LargeHexFile().string() + "' -intel -o '" +
                               (Folder() / "srec_out.hex").string() + "' -intel >/dev/null 2>&1";
   for (auto _ : state)
-    if (std::system(command.c_str()) != 0) state.SkipWithError("srec_cat failed (tools/install-deps.sh installs srecord)");
+    if (std::system(command.c_str()) != 0)
+      state.SkipWithError("srec_cat failed (tools/install-deps.sh installs srecord)");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(LargeHexFile())));
 }
 BENCHMARK(BM_SrecCatReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -40,7 +40,8 @@ class ConfigCopy {
 // constant and the figure is the exchange alone.
 struct Bench {
   explicit Bench(bool realLookup)
-      : sim({}, false), stack(sim.link, kMeter, realLookup ? config::MessageLookupFor(config.Path()) : Constant()) {
+      : sim({}, false),
+        stack(sim.link, kMeter, realLookup ? config::MessageLookupFor(config.Path()) : Constant()) {
     sim.add(kMeter);
     // The program's config.xml was written long before: past the timestamp
     // resolution, the lookup trusts the file's stamp and reads nothing.

@@ -9,10 +9,13 @@ namespace {
 
 const char* QuestionKey(Command command) {
   switch (command) {
-    case Command::ResetVolume: return config::keys::kResetVolume;
+    case Command::ResetVolume:
+      return config::keys::kResetVolume;
     case Command::Update:
-    case Command::Recover: return config::keys::kChangeVersion;
-    default: return config::keys::kOldParametersOverwritten;
+    case Command::Recover:
+      return config::keys::kChangeVersion;
+    default:
+      return config::keys::kOldParametersOverwritten;
   }
 }
 

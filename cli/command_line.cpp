@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 
-
 #include <CLI/CLI.hpp>
 
 #include "cli/unique_id.h"
@@ -39,7 +38,8 @@ constexpr Names kCommands[] = {
     {Command::Restore, "restore", "writes a settings file's settings to the meter (verified)"},
     {Command::Monitor, "monitor", "live values every interval, as text or CSV"},
     {Command::ResetVolume, "reset-volume", "resets the meter's volume totaliser (\"Reset Volume\")"},
-    {Command::FactoryValues, "factory-values", "puts the meter back to its factory values (\"Factory Values\")"},
+    {Command::FactoryValues, "factory-values",
+     "puts the meter back to its factory values (\"Factory Values\")"},
     {Command::Update, "update", "updates the main program's firmware, keeping the settings"},
     {Command::Recover, "recover", "programs a meter left in its bootloader, then restores its newest backup"},
     {Command::Log, "log", "the log of operations made to meters"},
@@ -53,8 +53,11 @@ void AddOptions(CLI::App& sub, Command command, Request& request, std::string& i
     case Command::List:
     case Command::Read:
     case Command::Diff:
-    case Command::Log: sub.add_flag("--json", request.json, "one JSON document on standard output"); break;
-    default: break;
+    case Command::Log:
+      sub.add_flag("--json", request.json, "one JSON document on standard output");
+      break;
+    default:
+      break;
   }
   switch (command) {
     case Command::Save:
@@ -63,16 +66,22 @@ void AddOptions(CLI::App& sub, Command command, Request& request, std::string& i
       sub.add_option("FILE", request.file, "the settings file")->required();
       break;
     case Command::Update:
-    case Command::Recover: sub.add_option("HEXFILE", request.file, "the firmware, an Intel HEX file")->required(); break;
-    default: break;
+    case Command::Recover:
+      sub.add_option("HEXFILE", request.file, "the firmware, an Intel HEX file")->required();
+      break;
+    default:
+      break;
   }
   switch (command) {
     case Command::Restore:
     case Command::ResetVolume:
     case Command::FactoryValues:
     case Command::Update:
-    case Command::Recover: sub.add_flag("--yes", request.yes, "change the meter without asking"); break;
-    default: break;
+    case Command::Recover:
+      sub.add_flag("--yes", request.yes, "change the meter without asking");
+      break;
+    default:
+      break;
   }
   if (command == Command::Restore) {
     sub.add_flag("--dry-run", request.dryRun, "show what would change and write nothing");

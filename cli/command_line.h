@@ -9,7 +9,19 @@
 
 namespace cli {
 
-enum class Command { List, Read, Save, Diff, Restore, Monitor, ResetVolume, FactoryValues, Update, Recover, Log };
+enum class Command {
+  List,
+  Read,
+  Save,
+  Diff,
+  Restore,
+  Monitor,
+  ResetVolume,
+  FactoryValues,
+  Update,
+  Recover,
+  Log
+};
 
 struct Request {
   Command command = Command::List;

@@ -50,10 +50,12 @@ Outcome RunList(const Request& request, Context& context) {
       for (const auto& line : *lines) {
         const auto id = static_cast<std::uint32_t>(line.uniqueId);
         out << IdText(id) << "  " << line.text;
-        if (UnfinishedUpdate(context, id)) out << "  (last update did not finish: " << FinishCommand(id) << ")";
+        if (UnfinishedUpdate(context, id))
+          out << "  (last update did not finish: " << FinishCommand(id) << ")";
         out << '\n';
       }
-    if (list.lines.empty() && list.inUse.empty() && list.bootloaders.empty()) context.console().err << kProgram << ": no device answers\n";
+    if (list.lines.empty() && list.inUse.empty() && list.bootloaders.empty())
+      context.console().err << kProgram << ": no device answers\n";
   }
   return Done();
 }

@@ -12,7 +12,8 @@ namespace cli {
 namespace {
 
 void PrintText(const meter::OperationEntry& entry, const meter::ValueNames& names, std::ostream& out) {
-  out << meter::ReadableLogTime(entry.time) << "  " << entry.program << "  " << entry.operation << "  " << IdText(entry.uniqueId);
+  out << meter::ReadableLogTime(entry.time) << "  " << entry.program << "  " << entry.operation << "  "
+      << IdText(entry.uniqueId);
   if (entry.serialNumber) out << "  serial " << *entry.serialNumber;
   if (!entry.firmwareBefore.empty() || !entry.firmwareAfter.empty()) {
     out << "  firmware " << (entry.firmwareBefore.empty() ? "?" : entry.firmwareBefore);

@@ -43,10 +43,11 @@ Outcome RunResetVolume(const Request& request, Context& context) {
   auto& link = context.meter;
   if (auto outcome = link.Select(request.id); !outcome.ok()) return outcome;
   if (auto outcome = ConfirmChange(context, Command::ResetVolume, request.yes); !outcome.ok()) return outcome;
-  auto outcome = MakeRecordedChange(context, meter::operation::kResetVolume, nullptr, "resetting its volume", [&] {
-    return link.operations().ResetVolume(meter::Maintenant(context.environment.clock));
-  });
-  if (outcome.ok()) context.console().out << "The volume of the meter " << IdText(link.selectedId()) << " is reset\n";
+  auto outcome = MakeRecordedChange(
+      context, meter::operation::kResetVolume, nullptr, "resetting its volume",
+      [&] { return link.operations().ResetVolume(meter::Maintenant(context.environment.clock)); });
+  if (outcome.ok())
+    context.console().out << "The volume of the meter " << IdText(link.selectedId()) << " is reset\n";
   return outcome;
 }
 
@@ -54,7 +55,8 @@ Outcome RunFactoryValues(const Request& request, Context& context) {
   auto& link = context.meter;
   if (auto outcome = link.Select(request.id); !outcome.ok()) return outcome;
   if (auto outcome = link.ReadBlock(); !outcome.ok()) return outcome;
-  if (auto outcome = ConfirmChange(context, Command::FactoryValues, request.yes); !outcome.ok()) return outcome;
+  if (auto outcome = ConfirmChange(context, Command::FactoryValues, request.yes); !outcome.ok())
+    return outcome;
   const meter::BlockImage before = link.block().ParamsLus;
   bool sent = false;
   auto outcome = MakeRecordedChange(context, meter::operation::kFactoryValues, &before,
@@ -69,7 +71,8 @@ Outcome RunFactoryValues(const Request& request, Context& context) {
                                       return {result, link.block().ParamsLus};
                                     });
   if (sent && !outcome.ok())
-    return Fail(Result::MeterStopped, "the factory values were sent to the meter " + IdText(link.selectedId()) +
+    return Fail(Result::MeterStopped, "the factory values were sent to the meter " +
+                                          IdText(link.selectedId()) +
                                           ", but it does not answer since its restart (waited " +
                                           std::to_string(kRestart.count() + kComeBackSeconds) +
                                           " s); check it with dorvane-cli list");

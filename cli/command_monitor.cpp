@@ -24,12 +24,13 @@ namespace {
 constexpr std::chrono::milliseconds kWaitSlice{100};
 
 std::string CsvHeader(const LiveValues& first) {
-  return "time,frequency (Hz),output current (mA),flow (" + first.flowUnit + "),volume (" + first.volumeUnit + ")";
+  return "time,frequency (Hz),output current (mA),flow (" + first.flowUnit + "),volume (" + first.volumeUnit +
+         ")";
 }
 
 std::string CsvLine(const std::string& time, const LiveValues& values) {
-  return time + ',' + Fixed(values.frequencyHz, 2) + ',' + Fixed(values.outputMa, 2) + ',' + Fixed(values.flow, 2) +
-         ',' + (values.volume ? Fixed(*values.volume, 2) : "");
+  return time + ',' + Fixed(values.frequencyHz, 2) + ',' + Fixed(values.outputMa, 2) + ',' +
+         Fixed(values.flow, 2) + ',' + (values.volume ? Fixed(*values.volume, 2) : "");
 }
 
 std::string TextLine(const std::string& time, const LiveValues& values) {
@@ -81,7 +82,8 @@ Outcome RunMonitor(const Request& request, Context& context) {
 
   CsvOutput csv(request.csv, context.console().out);
   if (csv.wanted() && !csv.open())
-    return Fail(Result::BadUsage, "cannot write the CSV file " + request.csv + "; check the folder and its rights");
+    return Fail(Result::BadUsage,
+                "cannot write the CSV file " + request.csv + "; check the folder and its rights");
   const auto interval = std::chrono::milliseconds(std::llround(request.intervalSeconds * 1000));
 
   environment.watchInterrupts(true);
@@ -93,10 +95,12 @@ Outcome RunMonitor(const Request& request, Context& context) {
     const std::string time = meter::UtcTimestamp(environment.clock.wallTime());
     LiveValues values;
     const auto read = ReadLiveValues(link.operations(), link.block(), context.config, values);
-    if (outcome = FromOperation(read, link.lookup(), link.selectedId(), "reading its live values"); !outcome.ok())
+    if (outcome = FromOperation(read, link.lookup(), link.selectedId(), "reading its live values");
+        !outcome.ok())
       break;
     if (!csv.toStandardOutput()) context.console().out << TextLine(time, values) << std::endl;
-    if (csv.wanted() && ((taken == 0 && !csv.Write(CsvHeader(values))) || !csv.Write(CsvLine(time, values)))) {
+    if (csv.wanted() &&
+        ((taken == 0 && !csv.Write(CsvHeader(values))) || !csv.Write(CsvLine(time, values)))) {
       outcome = Fail(Result::OutputFailed, "cannot write to the CSV file " + csv.path() +
                                                " (disk full?); the samples before this one are in it");
       break;

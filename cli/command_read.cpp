@@ -37,7 +37,8 @@ std::string Hex(const meter::ParameterBlock& block, int first, int last) {
 nlohmann::ordered_json BlockJson(const meter::ParameterBlock& block) {
   return nlohmann::ordered_json::array({
       {{"first", meter::pm::kReadFirst}, {"bytes", Hex(block, meter::pm::kReadFirst, meter::pm::kReadLast)}},
-      {{"first", meter::pm::kUpperFirst}, {"bytes", Hex(block, meter::pm::kUpperFirst, meter::pm::kUpperLast)}},
+      {{"first", meter::pm::kUpperFirst},
+       {"bytes", Hex(block, meter::pm::kUpperFirst, meter::pm::kUpperLast)}},
   });
 }
 
@@ -70,7 +71,8 @@ void PrintText(const ReadReport& report, const meter::ParameterBlock& block, con
       << "Standard deviation  " << Fixed(live.standardDeviation, 2) << '\n'
       << "Output current      " << Fixed(live.outputMa, 2) << " mA\n"
       << "Flow                " << Fixed(live.flow, 2) << ' ' << live.flowUnit << '\n'
-      << "Volume              " << (live.volume ? Fixed(*live.volume, 2) + ' ' + live.volumeUnit : "-") << '\n';
+      << "Volume              " << (live.volume ? Fixed(*live.volume, 2) + ' ' + live.volumeUnit : "-")
+      << '\n';
 }
 
 }  // namespace
@@ -80,9 +82,11 @@ Outcome RunRead(const Request& request, Context& context) {
   if (auto outcome = link.Select(request.id); !outcome.ok()) return outcome;
   if (auto outcome = link.ReadBlock(); !outcome.ok()) return outcome;
   auto& block = link.block();
-  ReadReport report{link.selected(), meter::VersionTexte(block), block.LitLongParams(meter::pm::kSerialNumber), {}};
+  ReadReport report{
+      link.selected(), meter::VersionTexte(block), block.LitLongParams(meter::pm::kSerialNumber), {}};
   const auto live = ReadLiveValues(link.operations(), block, context.config, report.live);
-  if (auto outcome = FromOperation(live, link.lookup(), link.selectedId(), "reading its live values"); !outcome.ok())
+  if (auto outcome = FromOperation(live, link.lookup(), link.selectedId(), "reading its live values");
+      !outcome.ok())
     return outcome;
   if (request.json)
     PrintJson(report, block, context.names, context.console().out);

@@ -44,9 +44,8 @@ Outcome LoadNewestBackup(Context& context, std::uint32_t id, meter::UpdatePlan& 
   if (!newest) return Done();
   const auto loaded = meter::ReadSettingsFile(newest->path);
   if (!loaded.snapshot)
-    return Fail(Result::FileUnreadable,
-                "the backup " + newest->path.string() + " cannot be read: " + loaded.error +
-                    "; nothing was sent to the meter");
+    return Fail(Result::FileUnreadable, "the backup " + newest->path.string() + " cannot be read: " +
+                                            loaded.error + "; nothing was sent to the meter");
   plan.settings = loaded.snapshot->block;
   plan.settingsFile = newest->path;
   return Done();
@@ -86,7 +85,8 @@ Outcome RunRecover(const Request& request, Context& context) {
 
   auto& out = context.console().out;
   UpdateProgress front(context, [&](const std::vector<meter::Difference>&) {
-    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block()) << '\n';
+    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block())
+        << '\n';
     return RestoreAnswer(context, request, plan);
   });
   auto meter = UpdateMeterOf(context, request.file);
@@ -98,12 +98,15 @@ Outcome RunRecover(const Request& request, Context& context) {
       failed.message = outcome.result.what + " The meter " + IdText(id) +
                        " stays in its boot loader; check the HEX file and run dorvane-cli recover again";
     else if (outcome.reached == meter::UpdateStep::WaitForFirmware)
-      failed.message = "the meter " + IdText(id) + " was programmed but does not answer with its firmware after " +
+      failed.message = "the meter " + IdText(id) +
+                       " was programmed but does not answer with its firmware after " +
                        std::to_string(meter::kRestartBound.count()) + " s; check it with dorvane-cli list";
     return failed;
   }
-  if (outcome.settings != meter::SettingsFate::NotRestored && outcome.settings != meter::SettingsFate::Restored)
-    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block()) << '\n';
+  if (outcome.settings != meter::SettingsFate::NotRestored &&
+      outcome.settings != meter::SettingsFate::Restored)
+    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block())
+        << '\n';
   if (!plan.settings) {
     out << "No backup of the meter " << IdText(id) << " was found; its settings are the firmware's\n";
   } else if (outcome.settings == meter::SettingsFate::Kept) {

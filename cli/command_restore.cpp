@@ -42,7 +42,8 @@ Outcome RunRestore(const Request& request, Context& context) {
   meter::DescribeValues(changes, before, plan.block.ParamsAEcrire, context.names);
   PrintDifferences(changes, "meter", "file", out);
   if (plan.changes.empty()) {
-    out << "The meter " << IdText(link.selectedId()) << " already holds the file's settings; nothing to write\n";
+    out << "The meter " << IdText(link.selectedId())
+        << " already holds the file's settings; nothing to write\n";
     return Done();
   }
   if (request.dryRun) return {Result::Differences, {}};

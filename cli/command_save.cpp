@@ -11,12 +11,14 @@ Outcome RunSave(const Request& request, Context& context) {
   auto& link = context.meter;
   if (auto outcome = link.Select(request.id); !outcome.ok()) return outcome;
   if (auto outcome = link.ReadBlock(); !outcome.ok()) return outcome;
-  const auto snapshot = meter::MakeSnapshot(link.block().ParamsLus, link.selectedId(), link.selected().productType,
-                                            context.environment.clock.wallTime());
+  const auto snapshot =
+      meter::MakeSnapshot(link.block().ParamsLus, link.selectedId(), link.selected().productType,
+                          context.environment.clock.wallTime());
   if (const auto error = meter::WriteSettingsFile(request.file, snapshot); !error.empty())
-    return Fail(Result::OutputFailed, error + "; choose another file or folder. Nothing was changed on the meter");
-  context.console().out << "Saved the settings of the meter " << IdText(link.selectedId()) << " to " << request.file
-                        << '\n';
+    return Fail(Result::OutputFailed,
+                error + "; choose another file or folder. Nothing was changed on the meter");
+  context.console().out << "Saved the settings of the meter " << IdText(link.selectedId()) << " to "
+                        << request.file << '\n';
   return Done();
 }
 

@@ -22,8 +22,9 @@ std::string Trimmed(std::string text) {
 Outcome Confirm(Console& console, const std::string& question, bool yes) {
   if (yes) return Done();
   if (!console.inputIsTerminal)
-    return Fail(Result::NotConfirmed, "this changes the meter and there is no terminal to confirm on; add --yes to "
-                                      "go ahead. Nothing was changed");
+    return Fail(Result::NotConfirmed,
+                "this changes the meter and there is no terminal to confirm on; add --yes to "
+                "go ahead. Nothing was changed");
   console.err << question << (question.ends_with(' ') ? "" : " ") << "[y/N] " << std::flush;
   std::string answer;
   if (!std::getline(console.in, answer)) console.err << '\n';

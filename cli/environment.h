@@ -15,8 +15,8 @@ namespace cli {
 
 struct Console {
   std::istream& in;
-  std::ostream& out;  // results
-  std::ostream& err;  // errors, warnings, questions and progress
+  std::ostream& out;             // results
+  std::ostream& err;             // errors, warnings, questions and progress
   bool inputIsTerminal = false;  // a question can be answered
   bool errorIsTerminal = false;  // progress is shown
 };
@@ -34,7 +34,8 @@ struct Environment {
   std::function<void(bool on)> watchInterrupts = [](bool) {};
   std::function<bool()> interrupted = [] { return false; };
   // Runs the firmware programmer and says how it ended.
-  std::function<platform::ProcessExit(const std::string&, const std::vector<std::string>&)> runProgram = RunProgram;
+  std::function<platform::ProcessExit(const std::string&, const std::vector<std::string>&)> runProgram =
+      RunProgram;
 };
 
 // The program name in messages.

@@ -51,8 +51,8 @@ meter::OperationResult ReadLiveValues(meter::MeterOperations& operations, meter:
   values.flowUnit = ListWord(config, config::lists::kUnitesSortie, meterUnit);
 
   if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
-                                                     block.LitFloatParams(meter::pm::kCalibrationMax), totaliser,
-                                                     TimeCoefficient(config, meterUnit))) {
+                                                     block.LitFloatParams(meter::pm::kCalibrationMax),
+                                                     totaliser, TimeCoefficient(config, meterUnit))) {
     // As the user screen shows it: in the volume unit of the customer's flow unit.
     values.volume = meter::ConvertirVolume(Rounded(*volume, 2), meterUnit, customerUnit);
     values.volumeUnit = ListWord(config, config::lists::kVolumeSortie, customerUnit);
@@ -67,7 +67,8 @@ nlohmann::ordered_json ToJson(const LiveValues& values) {
       {"output_ma", Rounded(values.outputMa, 2)},
       {"flow", Rounded(values.flow, 2)},
       {"flow_unit", values.flowUnit},
-      {"volume", values.volume ? nlohmann::ordered_json(Rounded(*values.volume, 2)) : nlohmann::ordered_json()},
+      {"volume",
+       values.volume ? nlohmann::ordered_json(Rounded(*values.volume, 2)) : nlohmann::ordered_json()},
       {"volume_unit", values.volume ? nlohmann::ordered_json(values.volumeUnit) : nlohmann::ordered_json()},
   };
 }

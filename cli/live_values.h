@@ -17,9 +17,9 @@ namespace cli {
 struct LiveValues {
   double frequencyHz = 0;
   double standardDeviation = 0;
-  double outputMa = 0;   // 0 when the output is off
-  double flow = 0;       // meter flow unit, from the output and the flows at 4 and 20 mA
-  std::string flowUnit;  // "m3/h"; empty when the unit code has no name
+  double outputMa = 0;           // 0 when the output is off
+  double flow = 0;               // meter flow unit, from the output and the flows at 4 and 20 mA
+  std::string flowUnit;          // "m3/h"; empty when the unit code has no name
   std::optional<double> volume;  // customer volume unit; nothing when the unit has no time base
   std::string volumeUnit;
 };

@@ -30,19 +30,23 @@ MeterLink::MeterLink(Environment& environment, meter::MessageLookup lookup)
       usb_(session_, messages_, lookup_, environment.link),
       dorvane_(usb_, session_, environment.clock) {}
 
-meter::DeviceList MeterLink::Scan() { return meter::ScanDevices(session_, usb_, environment_.link); }
+meter::DeviceList MeterLink::Scan() {
+  return meter::ScanDevices(session_, usb_, environment_.link);
+}
 
 // The lock is taken before anything goes to the meter: another program's
 // exchange could take a reply meant for this one, and this one's.
 Outcome MeterLink::Own(std::uint32_t id) {
   if (lock_.held() && lock_.uniqueId() == id) return Done();
   lock_ = platform::MeterLock::Take(id, kProgram);
-  if (lock_.state() == platform::MeterLock::State::InUse) return Fail(Result::InUse, InUse(id, lock_.holder()));
+  if (lock_.state() == platform::MeterLock::State::InUse)
+    return Fail(Result::InUse, InUse(id, lock_.holder()));
   // A lock folder that cannot be used must not keep a technician from the
   // meter: said, and the command goes on unprotected.
   if (lock_.state() == platform::MeterLock::State::Failed)
     environment_.console.err << kProgram << ": warning: " << lock_.error()
-                             << "; another program could talk to the meter " << IdText(id) << " at the same time\n";
+                             << "; another program could talk to the meter " << IdText(id)
+                             << " at the same time\n";
   return Done();
 }
 
@@ -64,17 +68,21 @@ Outcome MeterLink::Select(std::optional<std::uint32_t> id) {
   if (!id) meters.insert(meters.end(), list.inUse.begin(), list.inUse.end());
   if (meters.empty()) {
     if (id)
-      return Fail(Result::NoSuchMeter, "no meter " + IdText(*id) +
-                                           " answers; check its cable and power, and its id in dorvane-cli list");
-    return Fail(Result::NoSuchMeter, "no Dorvane meter answers; check the cable and the power, then try again");
+      return Fail(
+          Result::NoSuchMeter,
+          "no meter " + IdText(*id) + " answers; check its cable and power, and its id in dorvane-cli list");
+    return Fail(Result::NoSuchMeter,
+                "no Dorvane meter answers; check the cable and the power, then try again");
   }
   if (meters.size() > 1)
     return Fail(Result::SeveralMeters,
                 "several Dorvane meters answer (" + Listed(meters) + "); choose one with --id");
   if (meters.front().inUseBy)
-    return Fail(Result::InUse, InUse(static_cast<std::uint32_t>(meters.front().uniqueId), *meters.front().inUseBy));
+    return Fail(Result::InUse,
+                InUse(static_cast<std::uint32_t>(meters.front().uniqueId), *meters.front().inUseBy));
   if (!id) {
-    if (auto outcome = Own(static_cast<std::uint32_t>(meters.front().uniqueId)); !outcome.ok()) return outcome;
+    if (auto outcome = Own(static_cast<std::uint32_t>(meters.front().uniqueId)); !outcome.ok())
+      return outcome;
   }
   selected_ = meters.front();
   session_.UsbId = selected_.uniqueId;

@@ -8,7 +8,8 @@ namespace cli {
 std::string Fixed(double value, int decimals) {
   if (!std::isfinite(value)) return "nan";
   char text[64];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
   if (error != std::errc()) return "nan";
   std::string result(text, end);
   if (result.starts_with('-') && result.find_first_not_of("-0.") == std::string::npos) result.erase(0, 1);

@@ -39,27 +39,29 @@ std::string Stopped(const std::vector<std::string>& lines, std::uint32_t id, con
 
 }  // namespace
 
-
-
 Outcome FromOperation(const meter::OperationResult& result, const meter::MessageLookup& lookup,
                       std::uint32_t uniqueId, const std::string& doing) {
   const auto lines = Lines(meter::Describe(result, lookup));
   switch (result.outcome) {
-    case meter::Outcome::Done: return Done();
+    case meter::Outcome::Done:
+      return Done();
     case meter::Outcome::NoAnswer:
-    case meter::Outcome::LinkAbsent: return Fail(Result::MeterStopped, Stopped(lines, uniqueId, doing, "stopped answering"));
+    case meter::Outcome::LinkAbsent:
+      return Fail(Result::MeterStopped, Stopped(lines, uniqueId, doing, "stopped answering"));
     case meter::Outcome::ReplyNotUnderstood:
-      return Fail(Result::MeterStopped, Stopped(lines, uniqueId, doing, "gave a reply that was not understood"));
+      return Fail(Result::MeterStopped,
+                  Stopped(lines, uniqueId, doing, "gave a reply that was not understood"));
     case meter::Outcome::Busy:
-      return Fail(Result::MeterStopped, "the link to the meter " + IdText(uniqueId) + " was busy while " + doing +
-                                            "; nothing was sent, try again");
+      return Fail(Result::MeterStopped, "the link to the meter " + IdText(uniqueId) + " was busy while " +
+                                            doing + "; nothing was sent, try again");
     case meter::Outcome::ValueDoesNotFit:
       return Fail(Result::ValueRefused, Joined(lines, 0) + "; correct the value and try again");
     case meter::Outcome::ProgrammerFailed:
       return Fail(Result::ProgrammerFailed, Joined(lines, 0));
     case meter::Outcome::NotVerified:
-      return Fail(Result::NotVerified, Joined(lines, 0) + "; the meter " + IdText(uniqueId) + " did not keep it while " +
-                                           doing + ": write it again, and have the meter serviced if it persists");
+      return Fail(Result::NotVerified, Joined(lines, 0) + "; the meter " + IdText(uniqueId) +
+                                           " did not keep it while " + doing +
+                                           ": write it again, and have the meter serviced if it persists");
   }
   return Fail(Result::MeterStopped, "the operation failed");
 }

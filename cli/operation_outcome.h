@@ -17,5 +17,4 @@ namespace cli {
 Outcome FromOperation(const meter::OperationResult& result, const meter::MessageLookup& lookup,
                       std::uint32_t uniqueId, const std::string& doing);
 
-
 }  // namespace cli

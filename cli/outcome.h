@@ -10,18 +10,18 @@ namespace cli {
 
 enum class Result {
   Done,
-  Differences,      // diff found some, or restore --dry-run would change something
-  MeterStopped,     // the meter stopped answering, or the link is absent
-  NotVerified,      // a write did not verify
-  ProgrammerFailed, // the firmware programmer failed
-  OutputFailed,     // a result could not be written (the CSV file, the log)
+  Differences,       // diff found some, or restore --dry-run would change something
+  MeterStopped,      // the meter stopped answering, or the link is absent
+  NotVerified,       // a write did not verify
+  ProgrammerFailed,  // the firmware programmer failed
+  OutputFailed,      // a result could not be written (the CSV file, the log)
   BadUsage,
-  ValueRefused,     // a value the meter cannot hold; nothing was written
+  ValueRefused,  // a value the meter cannot hold; nothing was written
   FileUnreadable,
-  NotConfirmed,     // a change to a meter that nobody confirmed
+  NotConfirmed,  // a change to a meter that nobody confirmed
   NoSuchMeter,
   SeveralMeters,
-  InUse,            // another program holds the meter's lock: nothing was sent
+  InUse,  // another program holds the meter's lock: nothing was sent
 };
 
 struct Outcome {
@@ -31,8 +31,12 @@ struct Outcome {
   bool ok() const { return result == Result::Done; }
 };
 
-inline Outcome Done() { return {}; }
-inline Outcome Fail(Result result, std::string message) { return {result, std::move(message)}; }
+inline Outcome Done() {
+  return {};
+}
+inline Outcome Fail(Result result, std::string message) {
+  return {result, std::move(message)};
+}
 
 int ExitStatus(Result result);
 

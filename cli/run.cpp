@@ -18,17 +18,28 @@ Outcome Dispatch(const Request& request, Context& context) {
                    request.command == Command::Recover;
   if (request.id && !own) NoticeUnfinished(context, *request.id);
   switch (request.command) {
-    case Command::List: return RunList(request, context);
-    case Command::Read: return RunRead(request, context);
-    case Command::Monitor: return RunMonitor(request, context);
-    case Command::Log: return RunLog(request, context);
-    case Command::Save: return RunSave(request, context);
-    case Command::Diff: return RunDiff(request, context);
-    case Command::Restore: return RunRestore(request, context);
-    case Command::ResetVolume: return RunResetVolume(request, context);
-    case Command::FactoryValues: return RunFactoryValues(request, context);
-    case Command::Update: return RunUpdate(request, context);
-    case Command::Recover: return RunRecover(request, context);
+    case Command::List:
+      return RunList(request, context);
+    case Command::Read:
+      return RunRead(request, context);
+    case Command::Monitor:
+      return RunMonitor(request, context);
+    case Command::Log:
+      return RunLog(request, context);
+    case Command::Save:
+      return RunSave(request, context);
+    case Command::Diff:
+      return RunDiff(request, context);
+    case Command::Restore:
+      return RunRestore(request, context);
+    case Command::ResetVolume:
+      return RunResetVolume(request, context);
+    case Command::FactoryValues:
+      return RunFactoryValues(request, context);
+    case Command::Update:
+      return RunUpdate(request, context);
+    case Command::Recover:
+      return RunRecover(request, context);
   }
   return Fail(Result::BadUsage, "no such command");
 }
@@ -49,7 +60,7 @@ int Run(const std::vector<std::string>& arguments, Environment& environment) {
       outcome = Dispatch(*parsed.request, context);
     } catch (const std::exception& error) {
       outcome = Fail(Result::MeterStopped, std::string("stopped by an error: ") + error.what() +
-                                                 "; nothing more was sent to the meter");
+                                               "; nothing more was sent to the meter");
     }
   } else if (!parsed.help.empty()) {
     console.out << parsed.help;

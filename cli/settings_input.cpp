@@ -5,8 +5,9 @@ namespace cli {
 LoadedSettings LoadSettings(const std::string& file) {
   auto load = meter::ReadSettingsFile(file);
   if (!load.snapshot)
-    return {std::nullopt, Fail(Result::FileUnreadable, "cannot use " + file + ": " + load.error +
-                                                           " Give a file that dorvane-cli save or dorvane wrote")};
+    return {std::nullopt,
+            Fail(Result::FileUnreadable, "cannot use " + file + ": " + load.error +
+                                             " Give a file that dorvane-cli save or dorvane wrote")};
   return {std::move(load.snapshot), Done()};
 }
 

@@ -11,9 +11,8 @@ namespace {
 
 // Characters, not bytes: "Serial N°" holds a two-byte UTF-8 character.
 std::size_t Width(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -63,8 +62,8 @@ void PrintDifferences(const std::vector<meter::Difference>& differences, const s
   for (const auto& d : differences) line(d.name, d.leftText, d.rightText);
 }
 
-nlohmann::ordered_json DifferencesJson(const std::vector<meter::Difference>& differences, const std::string& left,
-                                       const std::string& right) {
+nlohmann::ordered_json DifferencesJson(const std::vector<meter::Difference>& differences,
+                                       const std::string& left, const std::string& right) {
   auto array = nlohmann::ordered_json::array();
   for (const auto& d : differences)
     array.push_back({{"name", d.name},

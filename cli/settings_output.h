@@ -29,7 +29,7 @@ void PrintDifferences(const std::vector<meter::Difference>& differences, const s
 
 // [{"name", "unit", "<left>", "<right>", "<left>_text", "<right>_text"}, ...]:
 // the values as text, then as they read in the table.
-nlohmann::ordered_json DifferencesJson(const std::vector<meter::Difference>& differences, const std::string& left,
-                                       const std::string& right);
+nlohmann::ordered_json DifferencesJson(const std::vector<meter::Difference>& differences,
+                                       const std::string& left, const std::string& right);
 
 }  // namespace cli

@@ -31,16 +31,17 @@ std::optional<Outcome> SerialNumberNow(Context& context, bool inBootloader, std:
   return std::nullopt;
 }
 
-void PrintFinished(Context& context, const meter::UpdateJournal& journal, const meter::UpdateOutcome& outcome) {
+void PrintFinished(Context& context, const meter::UpdateJournal& journal,
+                   const meter::UpdateOutcome& outcome) {
   auto& out = context.console().out;
   const auto id = context.meter.selectedId();
-  out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block()) << " (was "
-      << journal.firmwareBefore << "); its unfinished update is finished\n";
+  out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block())
+      << " (was " << journal.firmwareBefore << "); its unfinished update is finished\n";
   if (outcome.settings == meter::SettingsFate::Kept) {
     out << "Settings kept, as in the backup " << journal.backup.string() << '\n';
   } else {
-    out << "Restored " << outcome.differences.size() << " setting(s) from the backup " << journal.backup.string()
-        << ", verified:\n";
+    out << "Restored " << outcome.differences.size() << " setting(s) from the backup "
+        << journal.backup.string() << ", verified:\n";
     PrintDifferences(outcome.differences, "after the cut", "backup", out);
   }
 }
@@ -49,36 +50,41 @@ void PrintFinished(Context& context, const meter::UpdateJournal& journal, const 
 // its boot loader when `inBootloader`) for `request`: programmed again with
 // `hexFile` when it lacks the new firmware, then the journal's backup
 // restored, verified.
-Outcome FinishUpdate(Context& context, const Request& request, meter::UpdateJournal journal, bool inBootloader) {
+Outcome FinishUpdate(Context& context, const Request& request, meter::UpdateJournal journal,
+                     bool inBootloader) {
   const auto id = journal.uniqueId;
   std::int32_t serial = journal.serialNumber;
   if (auto failed = SerialNumberNow(context, inBootloader, serial)) return *failed;
   const auto hexFile = std::filesystem::absolute(request.file);
   if (hexFile != journal.hexFile) {
     // The technician chose another file: the journal's file no longer matters.
-    context.console().err << kProgram << ": note: the unfinished update began with " << journal.hexFile.string()
-                          << "; " << hexFile.string() << " is programmed if the meter must be programmed again\n";
+    context.console().err << kProgram << ": note: the unfinished update began with "
+                          << journal.hexFile.string() << "; " << hexFile.string()
+                          << " is programmed if the meter must be programmed again\n";
     journal.hexFile = hexFile;
     journal.hexSha256 = meter::FileSha256(hexFile).value_or("");
   }
   const std::string journalFile = JournalOf(context, id).string();
   if (const auto doubt = meter::JournalDoubt(journal, serial))
-    return Fail(Result::FileUnreadable, "the last update of the meter " + IdText(id) +
-                                            " did not finish, but its journal " + journalFile +
-                                            " cannot be followed: " + *doubt + "; nothing was sent to the meter");
+    return Fail(Result::FileUnreadable,
+                "the last update of the meter " + IdText(id) + " did not finish, but its journal " +
+                    journalFile + " cannot be followed: " + *doubt + "; nothing was sent to the meter");
   const auto backup = meter::ReadSettingsFile(journal.backup);
   if (!backup.snapshot)
-    return Fail(Result::FileUnreadable, "the backup " + journal.backup.string() + " of the unfinished update "
-                                            "cannot be read: " + backup.error + "; nothing was sent to the meter");
-  context.console().err << kProgram << ": the last update of the meter " << IdText(id) << " did not finish (after "
-                        << meter::StepName(journal.step) << "); finishing it with the backup "
-                        << journal.backup.string() << '\n';
+    return Fail(Result::FileUnreadable, "the backup " + journal.backup.string() +
+                                            " of the unfinished update "
+                                            "cannot be read: " +
+                                            backup.error + "; nothing was sent to the meter");
+  context.console().err << kProgram << ": the last update of the meter " << IdText(id)
+                        << " did not finish (after " << meter::StepName(journal.step)
+                        << "); finishing it with the backup " << journal.backup.string() << '\n';
   meter::UpdatePlan plan = CheckedPlan(context, hexFile.string());
   plan.kind = meter::UpdateKind::Finish;
   plan.finishing = journal;
   plan.settings = backup.snapshot->block;
   plan.settingsFile = journal.backup;
-  plan.operation = request.command == Command::Recover ? meter::operation::kRecover : meter::operation::kUpdate;
+  plan.operation =
+      request.command == Command::Recover ? meter::operation::kRecover : meter::operation::kUpdate;
   // Finishing restores the settings from before the update: nothing to ask.
   UpdateProgress front(context, [](const auto&) { return true; });
   auto meter = UpdateMeterOf(context, hexFile.string());
@@ -122,7 +128,9 @@ Outcome FinishUnfinished(Context& context, const Request& request, bool inBootlo
   return FinishUpdate(context, request, *journal, inBootloader);
 }
 
-std::string FinishCommand(std::uint32_t id) { return std::string(kProgram) + " update --id " + IdText(id); }
+std::string FinishCommand(std::uint32_t id) {
+  return std::string(kProgram) + " update --id " + IdText(id);
+}
 
 void NoticeUnfinished(Context& context, std::uint32_t id) {
   const auto journal = UnfinishedUpdate(context, id);

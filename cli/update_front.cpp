@@ -25,7 +25,8 @@ void UpdateProgress::Entering(meter::UpdateStep step) {
   if (step == meter::UpdateStep::Finished) return;
   std::string what(meter::Describe(step));
   what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-  line_ = std::make_unique<Progress>(context_.console(), what + " (" + IdText(context_.meter.selectedId()) + ")");
+  line_ =
+      std::make_unique<Progress>(context_.console(), what + " (" + IdText(context_.meter.selectedId()) + ")");
 }
 
 bool UpdateProgress::RestoreDifferences(const std::vector<meter::Difference>& differences) {
@@ -41,19 +42,23 @@ meter::DefaultValueScreen& UpdateProgress::Defaults() {
   return *defaults_;
 }
 
-bool UpdateProgress::StopWanted() { return context_.environment.interrupted(); }
+bool UpdateProgress::StopWanted() {
+  return context_.environment.interrupted();
+}
 
 meter::UpdateMeter UpdateMeterOf(Context& context, const std::string& hexFile) {
   auto& link = context.meter;
-  meter::UpdateMeter meter{link.operations(), link.block(), link.selectedId(), meter::kDorvaneProductType, {}, {}, {}};
+  meter::UpdateMeter meter{
+      link.operations(), link.block(), link.selectedId(), meter::kDorvaneProductType, {}, {}, {}};
   meter.read = [&link] { return link.operations().ReadBlock(); };
   const auto id = link.selectedId();
   meter.answers = [&link, id] { return link.Select(id).ok(); };
   meter.programmer = [&context, &link, hexFile] {
     // The programmer is given the file by its absolute path, in the language
     // chosen in config.xml; batch mode reports through its exit status.
-    auto start = meter::ProgrammerStartFor(context.environment.programFolder, link.session().UsbId,
-                                           std::filesystem::absolute(hexFile).string(), context.config.Language());
+    auto start =
+        meter::ProgrammerStartFor(context.environment.programFolder, link.session().UsbId,
+                                  std::filesystem::absolute(hexFile).string(), context.config.Language());
     start.arguments.back() += ";batch";
     return context.environment.runProgram(start.program, start.arguments);
   };
@@ -80,7 +85,8 @@ meter::UpdateOutcome RunWatched(Context& context, meter::UpdateMeter& meter, con
                           << '\n';
   // The flow asks for Ctrl-C only before the programmer; one that came later
   // is told here.
-  if (!outcome.stopped && outcome.reached > meter::UpdateStep::CheckHexFile && context.environment.interrupted())
+  if (!outcome.stopped && outcome.reached > meter::UpdateStep::CheckHexFile &&
+      context.environment.interrupted())
     context.console().err << kProgram << ": Ctrl-C came once the programmer had started; the update went on "
                           << "to its end so that the meter is not left half done\n";
   return outcome;
@@ -89,14 +95,18 @@ meter::UpdateOutcome RunWatched(Context& context, meter::UpdateMeter& meter, con
 Outcome FailedUpdate(Context& context, const meter::UpdateOutcome& outcome, const std::string& doing) {
   const auto id = context.meter.selectedId();
   if (!outcome.backupNotSaved.empty())
-    return Fail(Result::OutputFailed, "the backup of the meter could not be written (" + outcome.backupNotSaved +
-                                          "); nothing was sent to the meter. Free some space or check the rights "
-                                          "of " + context.environment.backups.string());
+    return Fail(Result::OutputFailed,
+                "the backup of the meter could not be written (" + outcome.backupNotSaved +
+                    "); nothing was sent to the meter. Free some space or check the rights "
+                    "of " +
+                    context.environment.backups.string());
   if (!outcome.hexRefused.empty())
     return Fail(Result::FileUnreadable, outcome.hexRefused + "; nothing was sent to the meter " + IdText(id));
   if (outcome.stopped)
-    return Fail(Result::NotConfirmed, "stopped by Ctrl-C before the programmer started; nothing was sent to the "
-                                      "meter " + IdText(id));
+    return Fail(Result::NotConfirmed,
+                "stopped by Ctrl-C before the programmer started; nothing was sent to the "
+                "meter " +
+                    IdText(id));
   auto failed = FromOperation(outcome.result, context.meter.lookup(), id,
                               doing + " (" + std::string(meter::Describe(outcome.reached)) + ")");
   // Once the meter was sent into its boot loader, the settings live in the
@@ -104,7 +114,8 @@ Outcome FailedUpdate(Context& context, const meter::UpdateOutcome& outcome, cons
   if (outcome.reached >= meter::UpdateStep::Programmer && !outcome.backup.empty()) {
     failed.message += ". Its settings from before the update are in " + outcome.backup.string();
     if (const auto journal = UnfinishedUpdate(context, id))
-      failed.message += "; finish the update with " + FinishCommand(id) + " '" + journal->hexFile.string() + "'";
+      failed.message +=
+          "; finish the update with " + FinishCommand(id) + " '" + journal->hexFile.string() + "'";
     else
       failed.message += "; put them back with dorvane-cli restore --id " + IdText(id) + " '" +
                         outcome.backup.string() + "'";

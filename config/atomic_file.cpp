@@ -62,16 +62,23 @@ void RemoveQuietly(const std::filesystem::path& path) {
 
 #ifdef _WIN32
 int OpenNew(const std::filesystem::path& path, unsigned) {
-  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
 }
 long WriteSome(int fd, const char* data, std::size_t size) {
   const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
   return _write(fd, data, chunk);
 }
-bool FlushFile(int fd) { return _commit(fd) == 0; }
-bool CloseFile(int fd) { return _close(fd) == 0; }
+bool FlushFile(int fd) {
+  return _commit(fd) == 0;
+}
+bool CloseFile(int fd) {
+  return _close(fd) == 0;
+}
 // Windows has no way to flush a folder's entries; NTFS journals the rename.
-bool FlushFolder(const std::filesystem::path&) { return true; }
+bool FlushFolder(const std::filesystem::path&) {
+  return true;
+}
 bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
@@ -89,10 +96,16 @@ bool RenameIfFree(const std::filesystem::path& from, const std::filesystem::path
 int OpenNew(const std::filesystem::path& path, unsigned mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
 }
-long WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+long WriteSome(int fd, const char* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
 // Without the sync a power cut after the rename could leave an empty file.
-bool FlushFile(int fd) { return ::fsync(fd) == 0; }
-bool CloseFile(int fd) { return ::close(fd) == 0; }
+bool FlushFile(int fd) {
+  return ::fsync(fd) == 0;
+}
+bool CloseFile(int fd) {
+  return ::close(fd) == 0;
+}
 // The rename is an entry of the folder: until the folder is flushed, a power
 // cut may bring back the old file, or lose a new one.
 bool FlushFolder(const std::filesystem::path& folder) {
@@ -148,7 +161,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // A new temporary file of `target`, holding `bytes` flushed to the disk; an
 // empty path after a failure (nothing is left then).
-std::filesystem::path WriteTemporary(const std::filesystem::path& target, std::string_view bytes, unsigned mode) {
+std::filesystem::path WriteTemporary(const std::filesystem::path& target, std::string_view bytes,
+                                     unsigned mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto temporary = target;
     temporary += kTemporaryMark;
@@ -199,13 +213,16 @@ Creation CreateFileAtomically(const std::filesystem::path& target, std::string_v
   return FlushFolderOf(target) ? Creation::Created : Creation::Failed;
 }
 
-void WatchFolderFlushes(FolderFlushWatcher watcher) { folderFlushWatcher = watcher; }
+void WatchFolderFlushes(FolderFlushWatcher watcher) {
+  folderFlushWatcher = watcher;
+}
 
 std::vector<std::filesystem::path> TemporaryFilesOf(const std::filesystem::path& target) {
   const std::string prefix = target.filename().string() + kTemporaryMark;
   std::vector<std::filesystem::path> found;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(FolderOf(target), ec), end; !ec && it != end;
+       it.increment(ec)) {
     if (it->path().filename().string().rfind(prefix, 0) == 0) found.push_back(it->path());
   }
   return found;

@@ -39,7 +39,8 @@ std::vector<pugi::xml_node> SectionsOf(const pugi::xml_document& doc, std::strin
     if (group.type() != pugi::node_element || !EqualsNoCase(group.name(), groupName)) continue;
     for (auto section : group.children()) {
       const auto sectionLanguage = LanguageOf(section);
-      if (section.type() == pugi::node_element && sectionLanguage && EqualsNoCase(*sectionLanguage, language)) {
+      if (section.type() == pugi::node_element && sectionLanguage &&
+          EqualsNoCase(*sectionLanguage, language)) {
         sections.push_back(section);
       }
     }
@@ -54,7 +55,9 @@ pugi::xml_node NthChildElement(pugi::xml_node node, int n) {
   return {};
 }
 
-pugi::xml_node FirstEntry(pugi::xml_node section) { return NthChildElement(section, 0); }
+pugi::xml_node FirstEntry(pugi::xml_node section) {
+  return NthChildElement(section, 0);
+}
 
 // An entry holds the key in its first child element and the text in its second.
 std::optional<std::string> FindEntryText(pugi::xml_node section, std::string_view trimmedKey) {
@@ -186,7 +189,8 @@ std::optional<std::string> ConfigFile::Known(const std::string& language, std::s
   if (auto at = kept.found.find(memoKey); at != kept.found.end()) return at->second;
   // The first section that holds the key gives its text.
   for (auto section : SectionsOf(*doc, kMessages, language)) {
-    if (auto text = FindEntryText(section, trimmedKey)) return kept.found.emplace(memoKey, *text).first->second;
+    if (auto text = FindEntryText(section, trimmedKey))
+      return kept.found.emplace(memoKey, *text).first->second;
   }
   return std::nullopt;
 }
@@ -287,7 +291,8 @@ bool ConfigFile::SetLanguage(const std::string& language) const {
   return Save(*doc);
 }
 
-std::optional<std::string> ConfigFile::FindMessage(const std::string& language, const std::string& key) const {
+std::optional<std::string> ConfigFile::FindMessage(const std::string& language,
+                                                   const std::string& key) const {
   const pugi::xml_document* doc = Current();
   if (!doc) return std::nullopt;
   const auto trimmedKey = TrimBlanks(key);

@@ -6,7 +6,9 @@
 
 namespace config {
 
-std::filesystem::path UserConfigPath() { return platform::UserConfigFolder() / kConfigFileName; }
+std::filesystem::path UserConfigPath() {
+  return platform::UserConfigFolder() / kConfigFileName;
+}
 
 ConfigFile ConfigFor(const std::filesystem::path& programFolder) {
   return ConfigFor(programFolder, platform::IsWritableFolder(programFolder));

@@ -31,11 +31,13 @@ std::int64_t StampClockNowNs() {
 }
 #else
 namespace {
-std::int64_t Ns(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+std::int64_t Ns(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 }  // namespace
 
 std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   FileStamp stamp;
   stamp.device = static_cast<std::uint64_t>(st.st_dev);

@@ -16,7 +16,8 @@ std::string LookupLocalised(const ConfigFile& file, const std::string& language,
 }
 
 meter::MessageLookup LocalisedLookup(ConfigFile file) {
-  return [file = std::move(file)](const std::string& language, const std::string& key, const std::string& fallback) {
+  return [file = std::move(file)](const std::string& language, const std::string& key,
+                                  const std::string& fallback) {
     return LookupLocalised(file, language, key, fallback);
   };
 }

@@ -33,7 +33,8 @@ inline constexpr const char* kTableNamedInvalidAfter = "' is invalid";
 
 // The program's own refusals: a value or a file that cannot go where it was
 // meant to, so that nothing is written or started.
-inline constexpr const char* kValueDoesNotFit = "This value cannot be stored in the meter, nothing was written";
+inline constexpr const char* kValueDoesNotFit =
+    "This value cannot be stored in the meter, nothing was written";
 inline constexpr const char* kReadBeforeWriting = "Read the meter first: nothing was written";
 inline constexpr const char* kOffsetOutOfRange =
     "The flows at 4 mA and 20 mA give an output offset outside -32768 to 65535, nothing was written";
@@ -50,13 +51,15 @@ inline constexpr const char* kPathWithSemicolon =
     "changed";
 inline constexpr const char* kLanguageMenu = "Language";
 inline constexpr const char* kLanguageNotKept = "The language could not be kept";
-inline constexpr const char* kReportWrittenTo = "The program folder cannot be written; the report was written to";
+inline constexpr const char* kReportWrittenTo =
+    "The program folder cannot be written; the report was written to";
 
 // What the program says when an operation on the meter failed after it had
 // begun, and when the read before an update failed.
 inline constexpr const char* kWriteIncomplete =
     "The meter stopped during the write: it may hold only part of the new settings. Read it and write again";
-inline constexpr const char* kReplyNotUnderstood = "The meter's reply was not understood, the operation was stopped";
+inline constexpr const char* kReplyNotUnderstood =
+    "The meter's reply was not understood, the operation was stopped";
 inline constexpr const char* kNotVerified = "The meter did not keep what was written:";
 inline constexpr const char* kUpdateNotStarted =
     "The meter could not be read: the update was not started and nothing was sent to the meter";
@@ -64,8 +67,10 @@ inline constexpr const char* kUpdateNotStarted =
 // The firmware update around the programmer, and the recovery of a meter left
 // in its boot loader.
 inline constexpr const char* kProgrammerFailed =
-    "The programmer did not complete the update: the settings were not written back. The meter may be waiting "
-    "in its boot loader: open the device list (Connect), pick its line \"in boot loader\" and program the file "
+    "The programmer did not complete the update: the settings were not written back. The meter may be "
+    "waiting "
+    "in its boot loader: open the device list (Connect), pick its line \"in boot loader\" and program the "
+    "file "
     "again, or run fwloader with the same file";
 inline constexpr const char* kBackupNotSaved = "The backup could not be saved: nothing was sent to the meter";
 inline constexpr const char* kSettingsKept = "Settings kept";
@@ -81,14 +86,28 @@ inline constexpr const char* kRecoveryFailed =
 
 // Every fixed key, as shipped in config.xml.
 inline constexpr std::array kAll = {
-    kMissingDorvane, kOldParametersOverwritten, kParametersWrited, kValueMustBeNumeric,
-    kValueMustBeBetween, kAnd, kMetricUnits, kUsUnits, kTableInvalid, kSelectSize, kSelectValveType,
-    kCalibrationDone, kResetVolume, kChangeVersion, kUpdateDuration, kOpenHexFile, kConfirmCalibration,
-    kCalibrationDuration, kValueDoesNotFit, kReadBeforeWriting, kOffsetOutOfRange, kPulseFactorOutOfRange,
-    kPulseWidthOutOfRange, kPictureNotSaved, kReportNotWritten, kTrendNotWritten, kPathWithSemicolon,
-    kWriteIncomplete, kReplyNotUnderstood, kNotVerified, kUpdateNotStarted, kLanguageMenu, kLanguageNotKept,
-    kReportWrittenTo, kProgrammerFailed, kBackupNotSaved, kSettingsKept, kSettingsDiffer, kRestoreBackupSettings,
-    kSettingsRestored, kProgramBootloader, kRestoreNewestBackup, kRecoveryFailed,
+    kMissingDorvane,        kOldParametersOverwritten,
+    kParametersWrited,      kValueMustBeNumeric,
+    kValueMustBeBetween,    kAnd,
+    kMetricUnits,           kUsUnits,
+    kTableInvalid,          kSelectSize,
+    kSelectValveType,       kCalibrationDone,
+    kResetVolume,           kChangeVersion,
+    kUpdateDuration,        kOpenHexFile,
+    kConfirmCalibration,    kCalibrationDuration,
+    kValueDoesNotFit,       kReadBeforeWriting,
+    kOffsetOutOfRange,      kPulseFactorOutOfRange,
+    kPulseWidthOutOfRange,  kPictureNotSaved,
+    kReportNotWritten,      kTrendNotWritten,
+    kPathWithSemicolon,     kWriteIncomplete,
+    kReplyNotUnderstood,    kNotVerified,
+    kUpdateNotStarted,      kLanguageMenu,
+    kLanguageNotKept,       kReportWrittenTo,
+    kProgrammerFailed,      kBackupNotSaved,
+    kSettingsKept,          kSettingsDiffer,
+    kRestoreBackupSettings, kSettingsRestored,
+    kProgramBootloader,     kRestoreNewestBackup,
+    kRecoveryFailed,
 };
 
 // The language that the program always asks for, and the second language of

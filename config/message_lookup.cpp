@@ -11,8 +11,12 @@ meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath) {
   return MessageLookupFor(ConfigFile(configPath));
 }
 
-meter::MessageLookup MessageLookupFor(const ConfigFile& file) { return LocalisedLookup(file); }
+meter::MessageLookup MessageLookupFor(const ConfigFile& file) {
+  return LocalisedLookup(file);
+}
 
-meter::MessageLookup ProgramMessageLookup() { return LocalisedLookup(ConfigFor(ProgramFolder())); }
+meter::MessageLookup ProgramMessageLookup() {
+  return LocalisedLookup(ConfigFor(ProgramFolder()));
+}
 
 }  // namespace config

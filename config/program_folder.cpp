@@ -2,6 +2,8 @@
 
 namespace config {
 
-std::filesystem::path ConfigPath() { return ProgramFolder() / kConfigFileName; }
+std::filesystem::path ConfigPath() {
+  return ProgramFolder() / kConfigFileName;
+}
 
 }  // namespace config

@@ -20,7 +20,9 @@ void VectorList::AddItem(const std::string& text, int itemData) {
   entries_.insert(at, Entry{text, itemData});
 }
 
-std::string VectorList::Text(int index) const { return Has(index) ? entries_[index].text : std::string(); }
+std::string VectorList::Text(int index) const {
+  return Has(index) ? entries_[index].text : std::string();
+}
 
 void VectorList::SetText(int index, const std::string& text) {
   if (Has(index)) entries_[index].text = text;
@@ -30,7 +32,9 @@ void VectorList::RemoveItem(int index) {
   if (Has(index)) entries_.erase(entries_.begin() + index);
 }
 
-int VectorList::ItemData(int index) const { return Has(index) ? entries_[index].itemData : 0; }
+int VectorList::ItemData(int index) const {
+  return Has(index) ? entries_[index].itemData : 0;
+}
 
 std::vector<std::string> VectorList::Texts() const {
   std::vector<std::string> texts;

@@ -99,7 +99,8 @@ std::filesystem::path XMLCoefAccess::TablePath(bool US) const {
   return folder_ / (US ? kTableUsFileName : kTableEuFileName);
 }
 
-std::int16_t XMLCoefAccess::DonneColonne(bool US, const std::string& heading, const std::string& tableName) const {
+std::int16_t XMLCoefAccess::DonneColonne(bool US, const std::string& heading,
+                                         const std::string& tableName) const {
   const auto first = ValveFile(TablePath(US)).FirstRow(tableName);
   if (!first) return -1;
   for (std::size_t i = 0; i < first->size(); ++i) {
@@ -127,7 +128,8 @@ std::string XMLCoefAccess::DonneLigne(bool US, const std::string& key, const std
 }
 
 std::string XMLCoefAccess::DonneListeEquipements(bool US, bool Construit, ListTarget& list,
-                                                 const std::string& tableName, const std::string& size) const {
+                                                 const std::string& tableName,
+                                                 const std::string& size) const {
   if (Construit) list.Clear();
   const int n = tableName.empty() ? list.Count() : 0;
   for (const auto& fields : ValveFile(TablePath(US)).Rows(tableName)) {
@@ -149,7 +151,8 @@ std::string XMLCoefAccess::DonneListeEquipements(bool US, bool Construit, ListTa
   return name;
 }
 
-void XMLCoefAccess::DonneListeTailles(bool US, bool Construit, ListTarget& list, const std::string& tableName) const {
+void XMLCoefAccess::DonneListeTailles(bool US, bool Construit, ListTarget& list,
+                                      const std::string& tableName) const {
   if (Construit) list.Clear();
   for (const auto& fields : ValveFile(TablePath(US)).Rows(tableName)) {
     if (fields.size() > kSizeField) list.AddItem(fields[kSizeField], 0);

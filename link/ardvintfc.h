@@ -1,8 +1,7 @@
 /* ARDVINTFC: finds the maker's devices and opens one of them by its unique id,
- * and lists the devices left in their bootloader. Functions with C linkage; stdcall on Windows, where the library exports
- * them under their decorated names (_USB_GetDeviceCount@0, ...). The library
- * keeps no state between calls: each call opens the control device, does its
- * work and closes it again. */
+ * and lists the devices left in their bootloader. Functions with C linkage; stdcall on Windows, where the
+ * library exports them under their decorated names (_USB_GetDeviceCount@0, ...). The library keeps no state
+ * between calls: each call opens the control device, does its work and closes it again. */
 #ifndef ARDVINTFC_H
 #define ARDVINTFC_H
 

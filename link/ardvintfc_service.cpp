@@ -47,7 +47,9 @@ intptr_t ARDVINTFC_CALL USB_OpenDevice(int32_t uniqueId) {
   return ardv::OpenDeviceObject(name);
 }
 
-intptr_t ARDVINTFC_CALL USB_OpenControlFile(void) { return ardv::OpenDeviceObject(ARDV_CONTROL_DEVICE); }
+intptr_t ARDVINTFC_CALL USB_OpenControlFile(void) {
+  return ardv::OpenDeviceObject(ARDV_CONTROL_DEVICE);
+}
 
 int32_t ARDVINTFC_CALL USB_GetBootloaderCount(void) {
   ControlDevice control;

@@ -10,7 +10,9 @@
 namespace ardv {
 
 namespace {
-bool Fits(int written, std::size_t size) { return written > 0 && static_cast<std::size_t>(written) < size; }
+bool Fits(int written, std::size_t size) {
+  return written > 0 && static_cast<std::size_t>(written) < size;
+}
 
 bool IsObjectName(const char* name) {
   if (!*name) return false;

@@ -17,7 +17,8 @@ bool WriteFile(Handle device, const std::uint8_t* data, std::uint32_t length, st
   if (length) memcpy(request + 1, data, length);
   std::uint8_t answer[5];
   std::size_t answered = 0;
-  if (detail::Transact(fd, request, 1 + length, answer, sizeof answer, &answered) != detail::Exchange::Answered)
+  if (detail::Transact(fd, request, 1 + length, answer, sizeof answer, &answered) !=
+      detail::Exchange::Answered)
     return false;
   if (answered != sizeof answer || answer[0] != wire::kWriteAnswer) return false;
   std::uint32_t taken = wire::GetU32(answer + 1);
@@ -36,11 +37,14 @@ bool ReadFile(Handle device, std::uint8_t* buffer, std::uint32_t length, std::ui
   std::uint8_t answer[wire::kMaxPacket];
   std::size_t answered = 0;
   switch (detail::Transact(fd, request, sizeof request, answer, 1 + length, &answered)) {
-    case detail::Exchange::Answered: break;
+    case detail::Exchange::Answered:
+      break;
     // The driver's way of saying "no reply": a completed read of 0 bytes.
     case detail::Exchange::TimedOut:
-    case detail::Exchange::Closed: return true;
-    case detail::Exchange::Failed: return false;
+    case detail::Exchange::Closed:
+      return true;
+    case detail::Exchange::Failed:
+      return false;
   }
   if (answer[0] != wire::kReadAnswer) return false;
   // A service that answers more than asked is cut, as a short USB read is.
@@ -49,7 +53,9 @@ bool ReadFile(Handle device, std::uint8_t* buffer, std::uint32_t length, std::ui
   return true;
 }
 
-bool CancelIo(Handle device) { return detail::DescriptorOf(device) >= 0; }
+bool CancelIo(Handle device) {
+  return detail::DescriptorOf(device) >= 0;
+}
 
 bool CloseHandle(Handle handle) {
   int fd = detail::DescriptorOf(handle);

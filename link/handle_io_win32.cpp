@@ -8,9 +8,13 @@ namespace ardv {
 
 namespace {
 
-HANDLE AsHandle(Handle device) { return reinterpret_cast<HANDLE>(device); }
+HANDLE AsHandle(Handle device) {
+  return reinterpret_cast<HANDLE>(device);
+}
 
-bool IsHandleValue(Handle device) { return device != kClosedHandle && device != kInvalidHandle; }
+bool IsHandleValue(Handle device) {
+  return device != kClosedHandle && device != kInvalidHandle;
+}
 
 }  // namespace
 
@@ -35,8 +39,12 @@ bool ReadFile(Handle device, std::uint8_t* buffer, std::uint32_t length, std::ui
   return GetLastError() != ERROR_INVALID_HANDLE;
 }
 
-bool CancelIo(Handle device) { return IsHandleValue(device) && ::CancelIo(AsHandle(device)); }
+bool CancelIo(Handle device) {
+  return IsHandleValue(device) && ::CancelIo(AsHandle(device));
+}
 
-bool CloseHandle(Handle handle) { return IsHandleValue(handle) && ::CloseHandle(AsHandle(handle)); }
+bool CloseHandle(Handle handle) {
+  return IsHandleValue(handle) && ::CloseHandle(AsHandle(handle));
+}
 
 }  // namespace ardv

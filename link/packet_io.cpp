@@ -47,7 +47,9 @@ int DescriptorOf(std::intptr_t handle) {
   return fcntl(fd, F_GETFD) == -1 ? -1 : fd;
 }
 
-bool CloseDescriptor(int fd) { return close(fd) == 0; }
+bool CloseDescriptor(int fd) {
+  return close(fd) == 0;
+}
 
 Exchange Transact(int fd, const std::uint8_t* request, std::size_t requestSize, std::uint8_t* answer,
                   std::size_t answerSize, std::size_t* answered) {

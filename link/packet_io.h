@@ -1,9 +1,9 @@
 #pragma once
 // The device service's transport: one request packet out, one answer packet
 // back, never waiting past a deadline. Two forms: the Unix sockets
-// (packet_io.cpp) and the TCP stream (stream_socket.cpp). A connection whose answer did not come in time is shut down: a
-// late answer must never be taken for the answer to a later request, and a
-// shut connection reads as zero bytes, like a service that went away.
+// (packet_io.cpp) and the TCP stream (stream_socket.cpp). A connection whose answer did not come in time is
+// shut down: a late answer must never be taken for the answer to a later request, and a shut connection reads
+// as zero bytes, like a service that went away.
 #include <cstddef>
 #include <cstdint>
 

@@ -64,7 +64,8 @@ bool ReopenDeviceObject(Handle handle) {
   if (fd < 0) return false;
   sockaddr_un peer{};
   socklen_t size = sizeof peer;
-  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX) return false;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sun_family != AF_UNIX)
+    return false;
   peer.sun_path[sizeof peer.sun_path - 1] = '\0';
   // Opened again by its object name, so that the device directory is checked
   // as at the first opening.

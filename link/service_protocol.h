@@ -10,8 +10,8 @@ namespace ardv::wire {
 
 // Socket names in the device directory, after the Windows device names.
 inline constexpr const char* kControlName = "ARDVUSBCTRL";
-inline constexpr const char* kDevicePrefix = "ARDV_DEV_";    // + unique id, %08X
-inline constexpr const char* kBootPrefix = "ARDV_BOOT_";     // + unique id, %08X
+inline constexpr const char* kDevicePrefix = "ARDV_DEV_";  // + unique id, %08X
+inline constexpr const char* kBootPrefix = "ARDV_BOOT_";   // + unique id, %08X
 
 // Control device: request u32 code | 4 input bytes; answer u32 status | 4 output bytes.
 inline constexpr std::uint32_t kIoctlDeviceCount = 0x220000;
@@ -51,7 +51,8 @@ inline void PutU32(std::uint8_t* at, std::uint32_t value) {
 }
 
 inline std::uint32_t GetU32(const std::uint8_t* at) {
-  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
+  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
+         std::uint32_t{at[3]} << 24;
 }
 
 }  // namespace ardv::wire

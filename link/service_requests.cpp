@@ -25,7 +25,8 @@ int IoTimeoutMs() {
   return static_cast<int>(value);
 }
 
-bool DeviceIoControl(Handle control, std::uint32_t code, const std::uint8_t input[4], std::uint8_t output[4]) {
+bool DeviceIoControl(Handle control, std::uint32_t code, const std::uint8_t input[4],
+                     std::uint8_t output[4]) {
   int fd = detail::DescriptorOf(control);
   if (fd < 0) return false;
   std::uint8_t request[wire::kControlMessageSize];
@@ -33,7 +34,8 @@ bool DeviceIoControl(Handle control, std::uint32_t code, const std::uint8_t inpu
   memcpy(request + 4, input, 4);
   std::uint8_t answer[wire::kControlMessageSize];
   std::size_t answered = 0;
-  if (detail::Transact(fd, request, sizeof request, answer, sizeof answer, &answered) != detail::Exchange::Answered)
+  if (detail::Transact(fd, request, sizeof request, answer, sizeof answer, &answered) !=
+      detail::Exchange::Answered)
     return false;
   if (answered != sizeof answer || wire::GetU32(answer) != 0) return false;
   memcpy(output, answer + 4, 4);

@@ -5,8 +5,8 @@
 // a loopback one, the driver counts as absent: the token never leaves the
 // machine.
 #ifdef _WIN32
-#include <winsock2.h>
 #include <wchar.h>
+#include <winsock2.h>
 #else
 #include <errno.h>
 #include <sys/socket.h>
@@ -27,9 +27,13 @@ namespace {
 constexpr std::size_t kMaxToken = 128;
 constexpr std::size_t kMaxName = 64;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHex(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // A decimal number up to `max` at *text, which moves past it.
 bool TakeNumber(const char** text, unsigned long max, unsigned long* value) {

@@ -37,11 +37,15 @@ bool WouldBlock() {
 constexpr int kNoSignal = 0;
 #else
 using Socket = int;
-bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == EINPROGRESS; }
+bool WouldBlock() {
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == EINPROGRESS;
+}
 constexpr int kNoSignal = MSG_NOSIGNAL;
 #endif
 
-Socket AsSocket(int fd) { return static_cast<Socket>(fd); }
+Socket AsSocket(int fd) {
+  return static_cast<Socket>(fd);
+}
 
 // Waits until the socket can be written (or read); false at the deadline.
 bool WaitFor(int fd, bool write, long long deadlineMs) {
@@ -77,8 +81,8 @@ void ShutDown(int fd) {
 Exchange SendAll(int fd, const std::uint8_t* bytes, std::size_t size, long long deadlineMs) {
   std::size_t done = 0;
   while (done < size) {
-    const int sent = static_cast<int>(
-        send(AsSocket(fd), reinterpret_cast<const char*>(bytes + done), static_cast<int>(size - done), kNoSignal));
+    const int sent = static_cast<int>(send(AsSocket(fd), reinterpret_cast<const char*>(bytes + done),
+                                           static_cast<int>(size - done), kNoSignal));
     if (sent > 0) {
       done += static_cast<std::size_t>(sent);
       continue;
@@ -97,7 +101,8 @@ Exchange ReceiveAll(int fd, std::uint8_t* into, std::size_t size, long long dead
     std::uint8_t* at = into != nullptr ? into + done : scrap;
     std::size_t want = size - done;
     if (into == nullptr && want > sizeof scrap) want = sizeof scrap;
-    const int got = static_cast<int>(recv(AsSocket(fd), reinterpret_cast<char*>(at), static_cast<int>(want), 0));
+    const int got =
+        static_cast<int>(recv(AsSocket(fd), reinterpret_cast<char*>(at), static_cast<int>(want), 0));
     if (got > 0) {
       done += static_cast<std::size_t>(got);
       continue;

@@ -99,8 +99,8 @@ std::filesystem::path NameFor(const std::filesystem::path& folder, const std::st
 // taken by an exclusive create, so that a backup another program makes in
 // the same second moves this one to the next number and neither is lost
 // (also where the folder cannot be locked).
-BackupSave CreateBackup(const std::filesystem::path& folder, const std::string& time, std::string_view operation,
-                        const SettingsSnapshot& snapshot) {
+BackupSave CreateBackup(const std::filesystem::path& folder, const std::string& time,
+                        std::string_view operation, const SettingsSnapshot& snapshot) {
   const std::string text = SettingsJson(snapshot);
   // The number goes with the second, whatever the operation: another
   // program's backup of another operation must not take the same one.
@@ -109,12 +109,16 @@ BackupSave CreateBackup(const std::filesystem::path& folder, const std::string& 
     const auto path = NameFor(folder, time, operation, sequence);
     errno = 0;
     switch (config::CreateFileAtomically(path, text, config::kPrivateFileMode)) {
-      case config::Creation::Created: return {path, {}};
-      case config::Creation::Exists: continue;
+      case config::Creation::Created:
+        return {path, {}};
+      case config::Creation::Exists:
+        continue;
       case config::Creation::Failed: {
         const int reason = errno;
-        return {{}, "Cannot save the backup. Cannot write " + path.string() +
-                        (reason != 0 ? std::string(": ") + std::strerror(reason) : "") + ". Nothing was changed."};
+        return {{},
+                "Cannot save the backup. Cannot write " + path.string() +
+                    (reason != 0 ? std::string(": ") + std::strerror(reason) : "") +
+                    ". Nothing was changed."};
       }
     }
   }
@@ -137,7 +141,8 @@ BackupSave BackupStore::save(const SettingsSnapshot& snapshot, std::string_view 
   if (!IsOperationName(operation))
     return {{}, "Cannot save a backup for \"" + std::string(operation) + "\": not an operation name."};
   const std::string time = FileTime(snapshot.savedAt);
-  if (!IsFileTime(time)) return {{}, "Cannot save a backup stamped \"" + snapshot.savedAt + "\": not a UTC time."};
+  if (!IsFileTime(time))
+    return {{}, "Cannot save a backup stamped \"" + snapshot.savedAt + "\": not a UTC time."};
   if (root_.empty() || !root_.is_absolute())
     return {{}, "Cannot save the backup: there is no home folder to keep it in (set HOME or XDG_DATA_HOME)."};
   const auto folder = folderOf(snapshot.uniqueId);
@@ -150,12 +155,14 @@ BackupSave BackupStore::save(const SettingsSnapshot& snapshot, std::string_view 
 std::vector<BackupEntry> BackupStore::list(std::uint32_t uniqueId) const {
   std::vector<ParsedName> found;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(folderOf(uniqueId), ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folderOf(uniqueId), ec), end; !ec && it != end;
+       it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     if (auto parsed = ParseName(it->path())) found.push_back(std::move(*parsed));
   }
   std::sort(found.begin(), found.end(), [](const ParsedName& a, const ParsedName& b) {
-    return std::tie(a.entry.time, a.sequence, a.entry.operation) < std::tie(b.entry.time, b.sequence, b.entry.operation);
+    return std::tie(a.entry.time, a.sequence, a.entry.operation) <
+           std::tie(b.entry.time, b.sequence, b.entry.operation);
   });
   std::vector<BackupEntry> entries;
   for (auto& parsed : found) entries.push_back(std::move(parsed.entry));

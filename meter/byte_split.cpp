@@ -17,7 +17,11 @@ std::uint16_t Low16(double value) {
 }
 }  // namespace
 
-std::uint8_t LSB(double value) { return static_cast<std::uint8_t>(Low16(value) & 0xFF); }
-std::uint8_t MSB(double value) { return static_cast<std::uint8_t>(Low16(value) >> 8); }
+std::uint8_t LSB(double value) {
+  return static_cast<std::uint8_t>(Low16(value) & 0xFF);
+}
+std::uint8_t MSB(double value) {
+  return static_cast<std::uint8_t>(Low16(value) >> 8);
+}
 
 }  // namespace meter

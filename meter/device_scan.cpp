@@ -41,7 +41,8 @@ DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link) 
 std::string BootloaderLine(std::int32_t uniqueId) {
   char text[64];
   // The dash is an em dash in UTF-8, the program's text encoding.
-  std::snprintf(text, sizeof text, "Dorvane %08X \xE2\x80\x94 in boot loader", static_cast<unsigned>(uniqueId));
+  std::snprintf(text, sizeof text, "Dorvane %08X \xE2\x80\x94 in boot loader",
+                static_cast<unsigned>(uniqueId));
   return text;
 }
 
@@ -58,7 +59,8 @@ std::vector<DeviceLine> ScanBootloaders(LinkLibrary& link) {
     const std::int32_t id = link.USB_GetBootloaderUniqueID(position);
     if (id == -1) continue;  // it left its bootloader since the count
     auto holder = platform::MeterInUse(static_cast<std::uint32_t>(id));
-    lines.push_back({.text = holder ? BootloaderLine(id) + ", in use by " + platform::Describe(*holder) : BootloaderLine(id),
+    lines.push_back({.text = holder ? BootloaderLine(id) + ", in use by " + platform::Describe(*holder)
+                                    : BootloaderLine(id),
                      .uniqueId = id,
                      .inBootloader = true,
                      .productType = 0,

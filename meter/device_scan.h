@@ -15,11 +15,11 @@
 namespace meter {
 
 struct DeviceLine {
-  std::string text;          // "Dorvane (13) 1.61"
-  std::int32_t uniqueId = 0; // the line's item data
-  bool inBootloader = false; // a device that can only be programmed
-  int productType = 0;       // the code the line names, 13 for a Dorvane
-  std::string firmware;      // the version part of the line: "1.61"
+  std::string text;           // "Dorvane (13) 1.61"
+  std::int32_t uniqueId = 0;  // the line's item data
+  bool inBootloader = false;  // a device that can only be programmed
+  int productType = 0;        // the code the line names, 13 for a Dorvane
+  std::string firmware;       // the version part of the line: "1.61"
   // Another program holds the meter's lock (platform/meter_lock.h).
   std::optional<platform::LockHolder> inUseBy;
 };
@@ -43,9 +43,9 @@ inline constexpr std::int32_t kMaxDevices = 127;
 
 // Probes each device in the driver's order, at most kMaxDevices of them,
 // clearing TimeOut before each probe; a meter whose lock another program
-// holds is listed in `inUse` instead, unprobed. Afterwards UsbId is the previous id when there was one (not 0),
-// otherwise the id of the last device probed.
-// The bootloader listing comes last and touches no session state.
+// holds is listed in `inUse` instead, unprobed. Afterwards UsbId is the previous id when there was one (not
+// 0), otherwise the id of the last device probed. The bootloader listing comes last and touches no session
+// state.
 DeviceList ScanDevices(SessionState& session, Multiusb& usb, LinkLibrary& link);
 
 // The line of a device in its bootloader: "Dorvane 00001A2B — in boot loader".

@@ -17,16 +17,22 @@ constexpr int kNoFrequency = 0xFF;
 constexpr std::chrono::milliseconds kResetPause{2000};
 
 void CheckByte(int value, const char* what) {
-  if (value < 0 || value > 255) throw std::out_of_range(std::string(what) + " " + std::to_string(value) + " is not a byte");
+  if (value < 0 || value > 255)
+    throw std::out_of_range(std::string(what) + " " + std::to_string(value) + " is not a byte");
 }
 
 int FunctionCode(CalibrationFunction function, int point) {
   switch (function) {
-    case CalibrationFunction::Point: return point;
-    case CalibrationFunction::WriteCaptured: return 3;
-    case CalibrationFunction::WriteKept: return 4;
-    case CalibrationFunction::Poll: return 0xFE;
-    case CalibrationFunction::Cancel: return 0xFF;
+    case CalibrationFunction::Point:
+      return point;
+    case CalibrationFunction::WriteCaptured:
+      return 3;
+    case CalibrationFunction::WriteKept:
+      return 4;
+    case CalibrationFunction::Poll:
+      return 0xFE;
+    case CalibrationFunction::Cancel:
+      return 0xFF;
   }
   return 0;
 }
@@ -76,8 +82,9 @@ void Dorvane::RazVolume(const DateHeure& moment) {
 float Dorvane::LectureVolume() {
   const auto reply = Command(cmd::kLectureVolume, 0, 0, cmd::kVolumeReply);
   if (reply[1] == 0xFF && reply[2] == 0xFF && reply[3] == 0xFF && reply[4] == 0xFF) return 0;
-  const std::uint32_t bits = static_cast<std::uint32_t>(reply[1]) | static_cast<std::uint32_t>(reply[2]) << 8 |
-                             static_cast<std::uint32_t>(reply[3]) << 16 | static_cast<std::uint32_t>(reply[4]) << 24;
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(reply[1]) | static_cast<std::uint32_t>(reply[2]) << 8 |
+      static_cast<std::uint32_t>(reply[3]) << 16 | static_cast<std::uint32_t>(reply[4]) << 24;
   return std::bit_cast<float>(bits);
 }
 

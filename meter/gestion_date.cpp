@@ -74,15 +74,21 @@ std::string FormatDate(const CivilDate& date, std::int64_t days, const std::stri
     i += run;
     if (c == 'd') {
       const int weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1 January 1970 was a Thursday
-      out += run == 1 ? std::to_string(date.day) : run == 2 ? TwoDigits(date.day)
-           : run == 3 ? std::string(kDays[weekday], 3) : kDays[weekday];
+      out += run == 1   ? std::to_string(date.day)
+             : run == 2 ? TwoDigits(date.day)
+             : run == 3 ? std::string(kDays[weekday], 3)
+                        : kDays[weekday];
     } else if (c == 'M') {
       const char* name = kMonths[date.month - 1];
-      out += run == 1 ? std::to_string(date.month) : run == 2 ? TwoDigits(date.month)
-           : run == 3 ? std::string(name, 3) : name;
+      out += run == 1   ? std::to_string(date.month)
+             : run == 2 ? TwoDigits(date.month)
+             : run == 3 ? std::string(name, 3)
+                        : name;
     } else if (c == 'y') {
       const std::int64_t shortYear = ((date.year % 100) + 100) % 100;
-      out += run == 1 ? std::to_string(shortYear) : run == 2 ? TwoDigits(shortYear) : std::to_string(date.year);
+      out += run == 1   ? std::to_string(shortYear)
+             : run == 2 ? TwoDigits(shortYear)
+                        : std::to_string(date.year);
     } else {
       out.append(run, c);
     }
@@ -100,19 +106,45 @@ std::string PatternFromStrftime(const std::string& format) {
       continue;
     }
     switch (format[++i]) {
-      case 'd': out += "dd"; break;
-      case 'e': out += "d"; break;
-      case 'm': out += "MM"; break;
-      case 'y': out += "yy"; break;
-      case 'Y': out += "yyyy"; break;
-      case 'b': case 'h': out += "MMM"; break;
-      case 'B': out += "MMMM"; break;
-      case 'a': out += "ddd"; break;
-      case 'A': out += "dddd"; break;
-      case 'D': out += "MM/dd/yy"; break;
-      case 'F': out += "yyyy-MM-dd"; break;
-      case '%': out += '%'; break;
-      default: break;  // era and other fields have no pattern letter
+      case 'd':
+        out += "dd";
+        break;
+      case 'e':
+        out += "d";
+        break;
+      case 'm':
+        out += "MM";
+        break;
+      case 'y':
+        out += "yy";
+        break;
+      case 'Y':
+        out += "yyyy";
+        break;
+      case 'b':
+      case 'h':
+        out += "MMM";
+        break;
+      case 'B':
+        out += "MMMM";
+        break;
+      case 'a':
+        out += "ddd";
+        break;
+      case 'A':
+        out += "dddd";
+        break;
+      case 'D':
+        out += "MM/dd/yy";
+        break;
+      case 'F':
+        out += "yyyy-MM-dd";
+        break;
+      case '%':
+        out += '%';
+        break;
+      default:
+        break;  // era and other fields have no pattern letter
     }
   }
   return out;
@@ -128,10 +160,22 @@ std::string TwentyFourHourFormat(const std::string& format) {
     }
     const char c = format[++i];
     switch (c) {
-      case 'I': case 'l': case 'k': out += "%H"; break;
-      case 'r': case 'T': out += "%H:%M:%S"; break;
-      case 'p': case 'P': break;
-      default: out += '%'; out += c; break;
+      case 'I':
+      case 'l':
+      case 'k':
+        out += "%H";
+        break;
+      case 'r':
+      case 'T':
+        out += "%H:%M:%S";
+        break;
+      case 'p':
+      case 'P':
+        break;
+      default:
+        out += '%';
+        out += c;
+        break;
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -148,19 +192,22 @@ std::array<std::uint8_t, 4> OctetsDepuisLong(std::int32_t n) {
 
 std::int32_t LongDepuisOctets(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != 4) return 0;
-  const std::uint32_t bits = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                             static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   return static_cast<std::int32_t>(bits);
 }
 
 std::int32_t SecondesDepuis1970(const DateHeure& moment) {
   if (std::tie(moment.year, moment.month, moment.day) < std::tuple(1899, 12, 31)) return 0;
-  const std::int64_t dayOfYear = DaysFromCivil(moment.year, moment.month, moment.day) - DaysFromCivil(moment.year, 1, 1);
+  const std::int64_t dayOfYear =
+      DaysFromCivil(moment.year, moment.month, moment.day) - DaysFromCivil(moment.year, 1, 1);
   // The day of the year counted from 1 January 1970, which has no 29 February,
   // and then moved to the moment's year as a calendar step.
   const CivilDate in1970 = CivilFromDays(dayOfYear);
   const std::int64_t days = DaysFromCivil(in1970.year + moment.year - 1970, in1970.month, in1970.day);
-  const std::int64_t stamp = days * kSecondsPerDay + moment.hour * 3600LL + moment.minute * 60LL + moment.second;
+  const std::int64_t stamp =
+      days * kSecondsPerDay + moment.hour * 3600LL + moment.minute * 60LL + moment.second;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(stamp, std::numeric_limits<std::int32_t>::min(),
                                                             std::numeric_limits<std::int32_t>::max()));
 }
@@ -184,12 +231,15 @@ std::string TexteDateHeure(double stamp, const std::string& shortDatePattern) {
   }
   CivilDate date = CivilFromDays(days);
   // The stamp of a leap year's date from 29 February on is one day late.
-  if (date.year % 4 == 0 && (date.month > 2 || (date.month == 2 && date.day > 28))) date = CivilFromDays(--days);
+  if (date.year % 4 == 0 && (date.month > 2 || (date.month == 2 && date.day > 28)))
+    date = CivilFromDays(--days);
   return FormatDate(date, days, shortDatePattern) + " " + TwoDigits(ofDay / 3600) + ":" +
          TwoDigits(ofDay / 60 % 60) + ":" + TwoDigits(ofDay % 60);
 }
 
-std::string TexteDateHeure(double stamp) { return TexteDateHeure(stamp, FormatDateCourte()); }
+std::string TexteDateHeure(double stamp) {
+  return TexteDateHeure(stamp, FormatDateCourte());
+}
 
 std::string TexteDateHeure(const DateHeure& moment, const std::string& shortDatePattern) {
   const std::int64_t days = DaysFromCivil(moment.year, moment.month, moment.day);
@@ -197,7 +247,9 @@ std::string TexteDateHeure(const DateHeure& moment, const std::string& shortDate
          TwoDigits(moment.hour) + ":" + TwoDigits(moment.minute) + ":" + TwoDigits(moment.second);
 }
 
-std::string TexteDateHeure(const DateHeure& moment) { return TexteDateHeure(moment, FormatDateCourte()); }
+std::string TexteDateHeure(const DateHeure& moment) {
+  return TexteDateHeure(moment, FormatDateCourte());
+}
 
 std::string HeureLocale(int hour, int minute, int second) {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return {};
@@ -206,11 +258,14 @@ std::string HeureLocale(int hour, int minute, int second) {
   time.tm_min = minute;
   time.tm_sec = second;
   char buffer[255];
-  const std::size_t length = std::strftime(buffer, sizeof buffer, TwentyFourHourFormat(nl_langinfo(T_FMT)).c_str(), &time);
+  const std::size_t length =
+      std::strftime(buffer, sizeof buffer, TwentyFourHourFormat(nl_langinfo(T_FMT)).c_str(), &time);
   return std::string(buffer, length);
 }
 
-std::string FormatDateCourte() { return PatternFromStrftime(nl_langinfo(D_FMT)); }
+std::string FormatDateCourte() {
+  return PatternFromStrftime(nl_langinfo(D_FMT));
+}
 
 void EcritDateModification(ParameterBlock& block, const platform::Clock& clock) {
   block.EcritLongParams(pm::kModificationDate, SecondesDepuis1970(Maintenant(clock)));

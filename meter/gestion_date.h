@@ -19,9 +19,9 @@ class ParameterBlock;
 // A local date and time of day, as the calendar shows it.
 struct DateHeure {
   int year = 1970;
-  int month = 1;   // 1..12
-  int day = 1;     // 1..31
-  int hour = 0;    // 0..23
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;   // 0..23
   int minute = 0;
   int second = 0;
   friend bool operator==(const DateHeure&, const DateHeure&) = default;

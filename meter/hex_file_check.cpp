@@ -30,16 +30,24 @@ std::optional<FlashRange> DorvaneFlash(const std::filesystem::path& programFolde
   return std::nullopt;
 }
 
-std::string Address(std::uint32_t address) { return "0x" + programmer::HexDigits(address, 4); }
+std::string Address(std::uint32_t address) {
+  return "0x" + programmer::HexDigits(address, 4);
+}
 
 std::optional<std::string> NotWellFormed(int check) {
   switch (check) {
-    case programmer::kHexOk: return std::nullopt;
-    case programmer::kHexEmpty: return "it is empty";
-    case programmer::kHexBadChecksum: return "a record's checksum does not hold (the file is damaged)";
-    case programmer::kHexBadLine: return "it holds a line that is not an Intel HEX record";
-    case programmer::kHexNoEndRecord: return "it has no end record (the file is cut short)";
-    default: return "it cannot be read";
+    case programmer::kHexOk:
+      return std::nullopt;
+    case programmer::kHexEmpty:
+      return "it is empty";
+    case programmer::kHexBadChecksum:
+      return "a record's checksum does not hold (the file is damaged)";
+    case programmer::kHexBadLine:
+      return "it holds a line that is not an Intel HEX record";
+    case programmer::kHexNoEndRecord:
+      return "it has no end record (the file is cut short)";
+    default:
+      return "it cannot be read";
   }
 }
 
@@ -74,7 +82,8 @@ std::optional<std::string> OutsideFlash(const std::vector<programmer::Row>& imag
     if (row.address == markerRow)
       for (auto byte : row.bytes)
         if (byte != 0xFF)
-          return "its row " + Address(markerRow) + " holds program bytes, where the programmer writes its end marker";
+          return "its row " + Address(markerRow) +
+                 " holds program bytes, where the programmer writes its end marker";
   return std::nullopt;
 }
 

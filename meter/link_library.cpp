@@ -72,8 +72,8 @@ LoadedLinkLibrary::Binding& LoadedLinkLibrary::bound() {
   const platform::SharedLibrary& library = binding_->library;
   if (!library.loaded()) {
     // Said once: from now on every call answers as an absent driver would.
-    diagnostics_ << "ARDVINTFC: cannot load " << path << " (" << library.error() << "); no device can be reached"
-                 << std::endl;
+    diagnostics_ << "ARDVINTFC: cannot load " << path << " (" << library.error()
+                 << "); no device can be reached" << std::endl;
     return *binding_;
   }
   std::string missing;
@@ -86,8 +86,8 @@ LoadedLinkLibrary::Binding& LoadedLinkLibrary::bound() {
   library.Bind(binding_->bootCount, kBootCountName, withoutListing);
   library.Bind(binding_->bootId, kBootIdName, withoutListing);
   if (!missing.empty())
-    diagnostics_ << "ARDVINTFC: " << path << " lacks " << missing << "; these calls answer as without a driver"
-                 << std::endl;
+    diagnostics_ << "ARDVINTFC: " << path << " lacks " << missing
+                 << "; these calls answer as without a driver" << std::endl;
   return *binding_;
 }
 

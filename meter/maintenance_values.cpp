@@ -16,11 +16,19 @@ bool RoundedWithin(double value, double min, double max) {
 
 }  // namespace
 
-int ZeroOutside(int value, int min, int max) { return value < min || value > max ? 0 : value; }
+int ZeroOutside(int value, int min, int max) {
+  return value < min || value > max ? 0 : value;
+}
 
-bool FitsByte(double value) { return RoundedWithin(value, 0, 255); }
-bool FitsInteger(double value) { return RoundedWithin(value, -32768, 32767); }
-bool FitsLong(double value) { return RoundedWithin(value, -2147483648.0, 2147483647.0); }
+bool FitsByte(double value) {
+  return RoundedWithin(value, 0, 255);
+}
+bool FitsInteger(double value) {
+  return RoundedWithin(value, -32768, 32767);
+}
+bool FitsLong(double value) {
+  return RoundedWithin(value, -2147483648.0, 2147483647.0);
+}
 
 bool FitsSingle(double value) {
   return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());

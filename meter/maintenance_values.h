@@ -27,10 +27,10 @@ inline constexpr int kDefaultOutputDelayMax = 3600;
 int ZeroOutside(int value, int min, int max);
 
 // Whether a number, rounded halves to even, fits a field of that type.
-bool FitsByte(double value);      // 0..255
-bool FitsInteger(double value);   // -32768..32767, the working values' 16-bit integers
-bool FitsLong(double value);      // -2147483648..2147483647
-bool FitsSingle(double value);    // finite and within the single's range
+bool FitsByte(double value);     // 0..255
+bool FitsInteger(double value);  // -32768..32767, the working values' 16-bit integers
+bool FitsLong(double value);     // -2147483648..2147483647
+bool FitsSingle(double value);   // finite and within the single's range
 // Whether a current in mA, as a milliampere word with or without the 4 mA
 // offset, fits the word without being cut to its nearest end.
 bool FitsMilliamperes(double milliamperes, int ofs);

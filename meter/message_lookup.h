@@ -7,8 +7,8 @@
 
 namespace meter {
 
-using MessageLookup =
-    std::function<std::string(const std::string& language, const std::string& key, const std::string& fallback)>;
+using MessageLookup = std::function<std::string(const std::string& language, const std::string& key,
+                                                const std::string& fallback)>;
 
 // The language the program always asks for.
 inline constexpr const char* kLanguage = "English";

@@ -23,10 +23,13 @@ class Exchanging {
 
 }  // namespace
 
-Multiusb::Multiusb(SessionState& session, platform::Prompter& prompter, MessageLookup lookup, LinkLibrary& link)
+Multiusb::Multiusb(SessionState& session, platform::Prompter& prompter, MessageLookup lookup,
+                   LinkLibrary& link)
     : session_(session), prompter_(prompter), lookup_(std::move(lookup)), link_(link) {}
 
-Multiusb::~Multiusb() { UsbClose(); }
+Multiusb::~Multiusb() {
+  UsbClose();
+}
 
 bool Multiusb::UsbOpen(std::int32_t uniqueId) {
   UsbClose();
@@ -53,7 +56,8 @@ bool Multiusb::UsbWriteFrame(const std::vector<int>& frame, int count) {
     bytes[i] = static_cast<std::uint8_t>(frame[i] & 0xFF);
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
     std::uint32_t written = 0;
-    if (ardv::WriteFile(writeHandle_, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written)) return true;
+    if (ardv::WriteFile(writeHandle_, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written))
+      return true;
   }
   return false;
 }
@@ -103,7 +107,8 @@ std::vector<std::uint8_t> Multiusb::Exchange(const std::vector<int>& frame, int 
   return reply;
 }
 
-std::vector<std::uint8_t> Multiusb::Probe(std::int32_t uniqueId, const std::vector<int>& frame, int replyLength) {
+std::vector<std::uint8_t> Multiusb::Probe(std::int32_t uniqueId, const std::vector<int>& frame,
+                                          int replyLength) {
   if (exchanging_) return Refused(replyLength);
   Exchanging under(exchanging_);
   last_ = LastExchange{};

@@ -82,7 +82,8 @@ class Multiusb {
 
   // The command cycle on the selected meter (UsbId): open, write the 9-byte
   // frame, look up the failure message, read `replyLength` bytes, close.
-  std::vector<std::uint8_t> Exchange(const std::vector<int>& frame, int replyLength, const std::string& failureKey);
+  std::vector<std::uint8_t> Exchange(const std::vector<int>& frame, int replyLength,
+                                     const std::string& failureKey);
   // An exchange started while another one is under way (from the event loop
   // of its message box) sends nothing and gives zeros; TimeOut stays as it is.
   // The same cycle on `uniqueId` with no message at all (the device list's probe).

@@ -32,7 +32,8 @@ std::string Shortest(T value, char decimalSeparator) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
   if (value == 0) return "0";
   char buffer[400];
-  const auto format = std::fabs(value) < kFixedLimit ? std::chars_format::fixed : std::chars_format::scientific;
+  const auto format =
+      std::fabs(value) < kFixedLimit ? std::chars_format::fixed : std::chars_format::scientific;
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
   return WithSeparator(std::string(buffer, result.ptr), decimalSeparator);
 }
@@ -55,8 +56,12 @@ double RoundToDecimals(double value, int decimals) {
   return std::strtod(FormatPattern(value, decimals, '.').c_str(), nullptr);
 }
 
-std::string FormatGeneral(double value, char decimalSeparator) { return Shortest(value, decimalSeparator); }
-std::string FormatGeneral(float value, char decimalSeparator) { return Shortest(value, decimalSeparator); }
+std::string FormatGeneral(double value, char decimalSeparator) {
+  return Shortest(value, decimalSeparator);
+}
+std::string FormatGeneral(float value, char decimalSeparator) {
+  return Shortest(value, decimalSeparator);
+}
 
 std::optional<double> ParseNumber(const std::string& text, char decimalSeparator) {
   std::size_t begin = 0, end = text.size();

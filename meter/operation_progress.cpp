@@ -6,12 +6,18 @@ namespace {
 
 const char* StepWords(ProgressStep step) {
   switch (step) {
-    case ProgressStep::ReadBlock: return "Reading the parameters";
-    case ProgressStep::WriteBlock: return "Writing the parameters";
-    case ProgressStep::CheckBlock: return "Checking the written parameters";
-    case ProgressStep::ReadVariables: return "Reading the measures";
-    case ProgressStep::Reset: return "Resetting the meter";
-    case ProgressStep::Ended: break;
+    case ProgressStep::ReadBlock:
+      return "Reading the parameters";
+    case ProgressStep::WriteBlock:
+      return "Writing the parameters";
+    case ProgressStep::CheckBlock:
+      return "Checking the written parameters";
+    case ProgressStep::ReadVariables:
+      return "Reading the measures";
+    case ProgressStep::Reset:
+      return "Resetting the meter";
+    case ProgressStep::Ended:
+      break;
   }
   return "";
 }

@@ -7,7 +7,9 @@ namespace meter {
 
 namespace {
 
-std::string Text(const MessageLookup& lookup, const char* key) { return lookup ? lookup(kLanguage, key, "") : key; }
+std::string Text(const MessageLookup& lookup, const char* key) {
+  return lookup ? lookup(kLanguage, key, "") : key;
+}
 
 std::string Mismatches(const std::vector<ByteMismatch>& mismatches) {
   std::string lines;

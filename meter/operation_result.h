@@ -13,13 +13,13 @@ namespace meter {
 
 enum class Outcome {
   Done,
-  NoAnswer,         // a request got no reply within the time limit
+  NoAnswer,            // a request got no reply within the time limit
   ReplyNotUnderstood,  // a reply came back short, or not for the request sent
-  LinkAbsent,       // the meter or the link could not be opened
-  Busy,             // another exchange was under way: nothing was sent
-  ValueDoesNotFit,  // refused before anything was sent
-  NotVerified,      // everything was sent, but the meter holds other bytes
-  ProgrammerFailed,  // the firmware programmer did not finish: `what` says how it ended
+  LinkAbsent,          // the meter or the link could not be opened
+  Busy,                // another exchange was under way: nothing was sent
+  ValueDoesNotFit,     // refused before anything was sent
+  NotVerified,         // everything was sent, but the meter holds other bytes
+  ProgrammerFailed,    // the firmware programmer did not finish: `what` says how it ended
 };
 
 // One byte that the read-back found different from what was written.
@@ -40,7 +40,7 @@ struct OperationResult {
   // Requests that change the meter (EEPROM writes, the volume reset,
   // calibration requests, the reset frame) that went out before the end.
   int changesSent = 0;
-  std::string what;                    // ValueDoesNotFit: which value; ProgrammerFailed: how it ended
+  std::string what;                      // ValueDoesNotFit: which value; ProgrammerFailed: how it ended
   std::vector<ByteMismatch> mismatches;  // NotVerified
 
   bool ok() const { return outcome == Outcome::Done; }

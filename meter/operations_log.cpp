@@ -30,7 +30,8 @@ std::string MakeFolders(const std::filesystem::path& folder) {
   std::filesystem::path built;
   for (const auto& part : folder) {
     built /= part;
-    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return SystemError("cannot make the folder", built);
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST)
+      return SystemError("cannot make the folder", built);
   }
   return {};
 }
@@ -115,7 +116,8 @@ std::string OperationsLog::Append(const OperationEntry& entry) const {
   // Texts from the meter or from config.xml may hold bytes that are not
   // UTF-8: they are logged as U+FFFD rather than stop the entry (the change
   // has been made by now).
-  return AppendLine(file_, ToJson(entry).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n');
+  return AppendLine(
+      file_, ToJson(entry).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n');
 }
 
 std::string OperationsLog::CheckPlace() const {

@@ -4,22 +4,27 @@ namespace meter {
 
 namespace {
 
-nlohmann::ordered_json TextOrNull(const std::string& text) { return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text); }
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+}
 
 bool IsTextOrNull(const nlohmann::ordered_json& json, const char* key) {
   return json.contains(key) && (json[key].is_string() || json[key].is_null());
 }
 
-std::string TextOf(const nlohmann::ordered_json& value) { return value.is_string() ? value.get<std::string>() : ""; }
+std::string TextOf(const nlohmann::ordered_json& value) {
+  return value.is_string() ? value.get<std::string>() : "";
+}
 
 std::optional<std::vector<SettingChange>> ChangesFrom(const nlohmann::ordered_json& json) {
   if (!json.is_array()) return std::nullopt;
   std::vector<SettingChange> changes;
   for (const auto& item : json) {
-    if (!item.is_object() || !item.contains("name") || !item["name"].is_string() || !IsTextOrNull(item, "before") ||
-        !IsTextOrNull(item, "after"))
+    if (!item.is_object() || !item.contains("name") || !item["name"].is_string() ||
+        !IsTextOrNull(item, "before") || !IsTextOrNull(item, "after"))
       return std::nullopt;
-    SettingChange change{item["name"].get<std::string>(), TextOf(item["before"]), TextOf(item["after"]), {}, {}};
+    SettingChange change{
+        item["name"].get<std::string>(), TextOf(item["before"]), TextOf(item["after"]), {}, {}};
     if (item.contains("before_text")) change.beforeText = TextOf(item["before_text"]);
     if (item.contains("after_text")) change.afterText = TextOf(item["after_text"]);
     changes.push_back(std::move(change));
@@ -59,7 +64,8 @@ std::optional<OperationEntry> EntryFromJson(const nlohmann::ordered_json& json) 
   if (!json.is_object()) return std::nullopt;
   for (const char* key : {"time", "program", "operation", "result"})
     if (!json.contains(key) || !json[key].is_string()) return std::nullopt;
-  if (!json.contains("id") || !json["id"].is_number_unsigned() || json["id"].get<std::uint64_t>() > 0xFFFFFFFFu)
+  if (!json.contains("id") || !json["id"].is_number_unsigned() ||
+      json["id"].get<std::uint64_t>() > 0xFFFFFFFFu)
     return std::nullopt;
   const auto result = json["result"].get<std::string>();
   if (result != "done" && result != "failed") return std::nullopt;

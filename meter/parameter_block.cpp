@@ -26,7 +26,8 @@ constexpr double kOffsetMilliamperes = 4;
 
 template <std::size_t N>
 void CheckRange(const std::array<std::uint8_t, N>& image, int index, int length) {
-  if (index < 0 || length < 0 || static_cast<std::size_t>(index) + static_cast<std::size_t>(length) > image.size())
+  if (index < 0 || length < 0 ||
+      static_cast<std::size_t>(index) + static_cast<std::size_t>(length) > image.size())
     throw std::out_of_range("parameter index " + std::to_string(index) + " (+" + std::to_string(length) +
                             ") is outside the image");
 }
@@ -115,7 +116,9 @@ void ParameterBlock::EcritChaineParams(int index, int LongueurMax, const std::st
   std::fill(field + static_cast<std::ptrdiff_t>(n), field + LongueurMax, std::uint8_t{' '});
 }
 
-double ParameterBlock::LitFloatVars(int index) const { return std::bit_cast<float>(Bytes32(VariablesLues, index)); }
+double ParameterBlock::LitFloatVars(int index) const {
+  return std::bit_cast<float>(Bytes32(VariablesLues, index));
+}
 
 void ParameterBlock::LitParams(Dorvane& meter) {
   auto read = [&](int first, int last) {
@@ -134,11 +137,13 @@ void ParameterBlock::EcritParams(Dorvane& meter, int NumeroSerie) const {
     if (NumeroSerie == 0 && i >= pm::kSerialNumber && i <= pm::kSerialNumberEnd) continue;
     meter.EcritEEprom(i, ParamsAEcrire[static_cast<std::size_t>(i)]);
   }
-  for (int i = pm::kUpperFirst; i <= pm::kUpperLast; ++i) meter.EcritEEprom(i, ParamsAEcrire[static_cast<std::size_t>(i)]);
+  for (int i = pm::kUpperFirst; i <= pm::kUpperLast; ++i)
+    meter.EcritEEprom(i, ParamsAEcrire[static_cast<std::size_t>(i)]);
 }
 
 void ParameterBlock::LitVariables(Dorvane& meter) {
-  for (int i = 0; i <= pm::kVariablesLast; ++i) VariablesLues[static_cast<std::size_t>(i)] = meter.LitVariable(i);
+  for (int i = 0; i <= pm::kVariablesLast; ++i)
+    VariablesLues[static_cast<std::size_t>(i)] = meter.LitVariable(i);
 }
 
 std::int16_t Ma_Vers_M(double Valeur, int ofs) {

@@ -52,8 +52,9 @@ OperationResult ProgrammerResult(const platform::ProcessExit& exit) {
   if (exit.succeeded()) return result;
   result.outcome = Outcome::ProgrammerFailed;
   result.what = !exit.started ? "fwloader could not be started."
-                : exit.timedOut ? "fwloader did not finish within " + std::to_string(kProgrammerTimeLimit.count()) +
-                                      " minutes and was stopped."
+                : exit.timedOut
+                    ? "fwloader did not finish within " + std::to_string(kProgrammerTimeLimit.count()) +
+                          " minutes and was stopped."
                 : exit.crashed ? "fwloader stopped without finishing."
                                : "fwloader ended with exit status " + std::to_string(exit.exitCode) + ".";
   return result;

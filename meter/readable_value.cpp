@@ -89,9 +89,12 @@ std::string ReadableValue(const Setting& setting, const ParameterBlock& block, c
     case U::FlowUnitCode:
       if (whole) return NamedCode(static_cast<int>(*whole), NameAt(names.flowUnits, *whole));
       break;
-    case U::MeterFlow: return FlowWithUnit(raw, block, pm::kMeterUnit, setting.unit, names);
-    case U::CustomerFlow: return FlowWithUnit(raw, block, pm::kCustomerUnit, setting.unit, names);
-    default: break;
+    case U::MeterFlow:
+      return FlowWithUnit(raw, block, pm::kMeterUnit, setting.unit, names);
+    case U::CustomerFlow:
+      return FlowWithUnit(raw, block, pm::kCustomerUnit, setting.unit, names);
+    default:
+      break;
   }
   if (whole && setting.index == pm::kValveTable) return ValveTableText(*whole);
   if (whole && names.tables && (setting.index == pm::kSizeIndex || setting.index == pm::kValveIndex)) {
@@ -111,14 +114,18 @@ void DescribeValues(std::vector<Difference>& differences, const BlockImage& left
   }
 }
 
-std::string ReadableLoggedValue(std::string_view settingName, const std::string& logged, const ValueNames& names) {
+std::string ReadableLoggedValue(std::string_view settingName, const std::string& logged,
+                                const ValueNames& names) {
   const Setting* setting = FindSetting(settingName);
   const auto number = LeadingWholeNumber(logged);
   if (!setting || !number) return logged;
   switch (setting->unit) {
-    case U::MeterSeconds: return TexteDateHeure(static_cast<double>(*number));
-    case U::FlowUnitCode: return NamedCode(static_cast<int>(*number), NameAt(names.flowUnits, *number));
-    default: break;
+    case U::MeterSeconds:
+      return TexteDateHeure(static_cast<double>(*number));
+    case U::FlowUnitCode:
+      return NamedCode(static_cast<int>(*number), NameAt(names.flowUnits, *number));
+    default:
+      break;
   }
   if (setting->index == pm::kValveTable) return ValveTableText(*number);
   return logged;
@@ -128,7 +135,8 @@ std::string ReadableLogTime(const std::string& utc) {
   std::tm parts{};
   char zone = 0;
   if (std::sscanf(utc.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
-                  &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &zone) != 7 || zone != 'Z')
+                  &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &zone) != 7 ||
+      zone != 'Z')
     return utc;
   parts.tm_year -= 1900;
   parts.tm_mon -= 1;
@@ -141,7 +149,8 @@ std::string ReadableLogTime(const std::string& utc) {
 
 SettingChange ReadableChange(const SettingChange& change, const ValueNames& names) {
   SettingChange readable = change;
-  if (readable.beforeText.empty()) readable.beforeText = ReadableLoggedValue(change.name, change.before, names);
+  if (readable.beforeText.empty())
+    readable.beforeText = ReadableLoggedValue(change.name, change.before, names);
   if (readable.afterText.empty()) readable.afterText = ReadableLoggedValue(change.name, change.after, names);
   return readable;
 }

@@ -45,7 +45,8 @@ void DescribeValues(std::vector<Difference>& differences, const BlockImage& left
 // A value as the operations log holds it ("1736933400 meter seconds",
 // "0 flow unit code") made readable where it alone says enough: dates, unit
 // codes and the valve table. Other values come back as they are.
-std::string ReadableLoggedValue(std::string_view settingName, const std::string& logged, const ValueNames& names);
+std::string ReadableLoggedValue(std::string_view settingName, const std::string& logged,
+                                const ValueNames& names);
 
 // The log's UTC time ("2026-12-16T16:20:28Z") as the local date-and-time
 // text of the screens; the text as it is when it is no such time.

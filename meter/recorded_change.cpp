@@ -32,7 +32,8 @@ std::string Reason(const OperationResult& result, const MessageLookup& lookup) {
 
 }  // namespace
 
-void AddChanges(OperationEntry& entry, const BlockImage& before, const BlockImage& after, const ValueNames& names) {
+void AddChanges(OperationEntry& entry, const BlockImage& before, const BlockImage& after,
+                const ValueNames& names) {
   auto differences = CompareBlocks(before, after);
   DescribeValues(differences, before, after, names);
   for (const auto& d : differences) {
@@ -42,8 +43,9 @@ void AddChanges(OperationEntry& entry, const BlockImage& before, const BlockImag
   entry.firmwareAfter = VersionTexte(BlockOf(after));
 }
 
-RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view operation, const ChangeSubject& subject,
-                             std::time_t now, const std::function<ChangeOutcome()>& change) {
+RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view operation,
+                             const ChangeSubject& subject, std::time_t now,
+                             const std::function<ChangeOutcome()>& change) {
   RecordedOutcome outcome;
   const std::string name(operation);
   // A copy: the block the caller read into is often the one the change
@@ -53,7 +55,8 @@ RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view oper
   if (subject.before) {
     before = *subject.before;
     read = BlockOf(*before);
-    const auto saved = records.backups.save(MakeSnapshot(*before, subject.uniqueId, subject.productType, now), operation);
+    const auto saved =
+        records.backups.save(MakeSnapshot(*before, subject.uniqueId, subject.productType, now), operation);
     if (!saved.ok()) {
       outcome.stopped = saved.error;
       return outcome;
@@ -69,7 +72,8 @@ RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view oper
     before = done.settingsBefore;
     read = BlockOf(*before);
   }
-  OperationEntry entry = BeginEntry(records.program, name.c_str(), subject.uniqueId, read ? &*read : nullptr, now);
+  OperationEntry entry =
+      BeginEntry(records.program, name.c_str(), subject.uniqueId, read ? &*read : nullptr, now);
   entry.step = done.step;
   entry.done = outcome.result.ok();
   if (!entry.done) entry.reason = Reason(outcome.result, records.lookup);

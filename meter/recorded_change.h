@@ -26,7 +26,7 @@ struct ChangeRecords {
   BackupStore backups;
   OperationsLog log;
   const char* program = program::kDorvane;
-  MessageLookup lookup;  // for the failure reasons in the log
+  MessageLookup lookup;   // for the failure reasons in the log
   ValueNames names = {};  // for the readable texts of the changed settings
 };
 
@@ -77,8 +77,9 @@ struct RecordedOutcome {
 // meter::operation; it names the backup file too), runs `change` unless the
 // backup failed, and appends the log entry stamped `now`. A change whose
 // result is Busy never reached the meter and is not logged.
-RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view operation, const ChangeSubject& subject,
-                             std::time_t now, const std::function<ChangeOutcome()>& change);
+RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view operation,
+                             const ChangeSubject& subject, std::time_t now,
+                             const std::function<ChangeOutcome()>& change);
 
 // The log's entry for a change: the settings that moved from `before` to
 // `after`, with their units, and the firmware after.

@@ -15,9 +15,12 @@ struct ByteRange {
 constexpr ByteRange kReadRanges[] = {{pm::kReadFirst, pm::kReadLast}, {pm::kUpperFirst, pm::kUpperLast}};
 
 // Bytes that stay as the meter has them, whatever the file holds.
-constexpr int kMetersOwn[] = {pm::kVersionMinor, pm::kVersionMajor, pm::kFactoryRequestA, pm::kFactoryRequestB};
+constexpr int kMetersOwn[] = {pm::kVersionMinor, pm::kVersionMajor, pm::kFactoryRequestA,
+                              pm::kFactoryRequestB};
 
-std::string VersionText(const BlockImage& image) { return VersionTexte(BlockOf(image)); }
+std::string VersionText(const BlockImage& image) {
+  return VersionTexte(BlockOf(image));
+}
 
 // The file's block, with the defaults applied when it comes from an older
 // firmware than the meter runs.
@@ -26,8 +29,8 @@ BlockImage FileBlockForMeter(const BlockImage& meter, const BlockImage& file, De
   const auto fileText = VersionText(file), meterText = VersionText(meter);
   if (!plan.fileVersion || !plan.meterVersion) {
     if (fileText != meterText)
-      plan.notes.push_back("The firmware version of the file (" + fileText + ") or of the meter (" + meterText +
-                           ") cannot be read: no defaults were applied.");
+      plan.notes.push_back("The firmware version of the file (" + fileText + ") or of the meter (" +
+                           meterText + ") cannot be read: no defaults were applied.");
     return file;
   }
   if (*plan.fileVersion < *plan.meterVersion) {
@@ -39,8 +42,8 @@ BlockImage FileBlockForMeter(const BlockImage& meter, const BlockImage& file, De
     return block.ParamsAEcrire;
   }
   if (*plan.fileVersion > *plan.meterVersion)
-    plan.notes.push_back("The file comes from firmware " + fileText + ", newer than the meter's " + meterText +
-                         ": its settings are written as they are.");
+    plan.notes.push_back("The file comes from firmware " + fileText + ", newer than the meter's " +
+                         meterText + ": its settings are written as they are.");
   return file;
 }
 
@@ -63,7 +66,8 @@ void ClearPendingFactoryRequest(const BlockImage& meter, const BlockImage& file,
     image[at] = FactoryValuesRequested(file) ? kNoRequest : file[at];
   }
   plan.notes.push_back(
-      "The meter held a factory-values request that its reset had not carried out yet (bytes 63 and 64 both 0): "
+      "The meter held a factory-values request that its reset had not carried out yet (bytes 63 and 64 both "
+      "0): "
       "it is cleared, so that the reset after the restore keeps the restored settings.");
 }
 
@@ -81,8 +85,8 @@ void KeepOrTakeSerialNumber(const BlockImage& meter, const RestoreOptions& optio
   for (int i = pm::kSerialNumber; i <= pm::kSerialNumberEnd; ++i)
     image[static_cast<std::size_t>(i)] = meter[static_cast<std::size_t>(i)];
   if (fileSerial != meterSerial)
-    plan.notes.push_back("The meter keeps its serial number " + std::to_string(meterSerial) + " (the file's is " +
-                         std::to_string(fileSerial) + ").");
+    plan.notes.push_back("The meter keeps its serial number " + std::to_string(meterSerial) +
+                         " (the file's is " + std::to_string(fileSerial) + ").");
 }
 
 }  // namespace
@@ -96,7 +100,8 @@ RestorePlan PlanRestore(const BlockImage& meter, const BlockImage& file, const R
   const BlockImage source = FileBlockForMeter(meter, file, screen, plan);
   auto& image = plan.block.ParamsAEcrire;
   for (const auto range : kReadRanges)
-    for (int i = range.first; i <= range.last; ++i) image[static_cast<std::size_t>(i)] = source[static_cast<std::size_t>(i)];
+    for (int i = range.first; i <= range.last; ++i)
+      image[static_cast<std::size_t>(i)] = source[static_cast<std::size_t>(i)];
   for (const int i : kMetersOwn) image[static_cast<std::size_t>(i)] = meter[static_cast<std::size_t>(i)];
   ClearPendingFactoryRequest(meter, file, plan);
   KeepOrTakeSerialNumber(meter, options, plan);
@@ -104,11 +109,13 @@ RestorePlan PlanRestore(const BlockImage& meter, const BlockImage& file, const R
   return plan;
 }
 
-RestorePlan PlanRestoreAfterUpdate(const BlockImage& meter, const BlockImage& backup, DefaultValueScreen& screen) {
+RestorePlan PlanRestoreAfterUpdate(const BlockImage& meter, const BlockImage& backup,
+                                   DefaultValueScreen& screen) {
   RestorePlan plan = PlanRestore(meter, backup, {}, screen);
   auto& image = plan.block.ParamsAEcrire;
   for (const int first : {pm::kModificationDate, pm::kVolumeResetDate})
-    for (int i = first; i < first + 4; ++i) image[static_cast<std::size_t>(i)] = meter[static_cast<std::size_t>(i)];
+    for (int i = first; i < first + 4; ++i)
+      image[static_cast<std::size_t>(i)] = meter[static_cast<std::size_t>(i)];
   plan.changes = CompareBlocks(meter, image);
   return plan;
 }

@@ -49,6 +49,7 @@ RestorePlan PlanRestore(const BlockImage& meter, const BlockImage& file, const R
 // settings with the defaults the new firmware needs, the meter's own serial
 // number, and the dates the update stamped (programming date, volume reset)
 // kept as the meter has them.
-RestorePlan PlanRestoreAfterUpdate(const BlockImage& meter, const BlockImage& backup, DefaultValueScreen& screen);
+RestorePlan PlanRestoreAfterUpdate(const BlockImage& meter, const BlockImage& backup,
+                                   DefaultValueScreen& screen);
 
 }  // namespace meter

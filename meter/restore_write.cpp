@@ -13,7 +13,8 @@ namespace {
 // from what the write left on the meter before it.
 std::vector<ByteMismatch> Changed(const BlockImage& written, const BlockImage& read) {
   std::vector<ByteMismatch> mismatches;
-  constexpr std::pair<int, int> kRanges[] = {{pm::kReadFirst, pm::kReadLast}, {pm::kUpperFirst, pm::kUpperLast}};
+  constexpr std::pair<int, int> kRanges[] = {{pm::kReadFirst, pm::kReadLast},
+                                             {pm::kUpperFirst, pm::kUpperLast}};
   for (const auto& [first, last] : kRanges) {
     for (int i = first; i <= last; ++i) {
       const auto at = static_cast<std::size_t>(i);

@@ -66,13 +66,14 @@ BlockImage BytesChangedByDefaults(double version, Fill fill) {
 
 }  // namespace
 
-std::vector<Difference> CompareBlocks(const BlockImage& left, const BlockImage& right, const CompareOptions& options) {
+std::vector<Difference> CompareBlocks(const BlockImage& left, const BlockImage& right,
+                                      const CompareOptions& options) {
   std::vector<Difference> differences;
   const auto leftBlock = BlockOf(left), rightBlock = BlockOf(right);
   for (const auto& setting : Settings()) {
     if (!Differs(setting, left, right) || options.leaveOut.contains(setting.name)) continue;
-    differences.push_back({&setting, std::string(setting.name), std::string(UnitText(setting.unit)), setting.index,
-                           FormatSettingValue(DecodeSetting(setting, leftBlock)),
+    differences.push_back({&setting, std::string(setting.name), std::string(UnitText(setting.unit)),
+                           setting.index, FormatSettingValue(DecodeSetting(setting, leftBlock)),
                            FormatSettingValue(DecodeSetting(setting, rightBlock)),
                            ReadableValue(setting, leftBlock, {}), ReadableValue(setting, rightBlock, {})});
   }
@@ -81,7 +82,13 @@ std::vector<Difference> CompareBlocks(const BlockImage& left, const BlockImage& 
     for (int i = range.first; i <= range.last; ++i) {
       const auto k = static_cast<std::size_t>(i);
       if (((left[k] ^ right[k]) & ~covered[k]) == 0) continue;
-      Difference raw{nullptr, "Byte " + std::to_string(i), {}, i, RawByte(left[k]), RawByte(right[k]), RawByte(left[k]),
+      Difference raw{nullptr,
+                     "Byte " + std::to_string(i),
+                     {},
+                     i,
+                     RawByte(left[k]),
+                     RawByte(right[k]),
+                     RawByte(left[k]),
                      RawByte(right[k])};
       if (!options.leaveOut.contains(raw.name)) differences.push_back(std::move(raw));
     }
@@ -94,7 +101,8 @@ std::vector<Difference> CompareBlocks(const BlockImage& left, const BlockImage& 
 SettingNames SettingsSetByDefaults(double versionBefore) {
   // Two fills that are each other's complement: a bit that the defaults write
   // keeps its fill in at most one of them, whatever value it gets.
-  const auto up = BytesChangedByDefaults(versionBefore, [](std::size_t i) { return static_cast<std::uint8_t>(i); });
+  const auto up =
+      BytesChangedByDefaults(versionBefore, [](std::size_t i) { return static_cast<std::uint8_t>(i); });
   const auto down =
       BytesChangedByDefaults(versionBefore, [](std::size_t i) { return static_cast<std::uint8_t>(255 - i); });
   SettingNames names;

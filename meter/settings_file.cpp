@@ -25,7 +25,8 @@ struct ByteRange {
   int first, last;
 };
 // The two ranges that LitParams reads.
-constexpr std::array kReadRanges{ByteRange{pm::kReadFirst, pm::kReadLast}, ByteRange{pm::kUpperFirst, pm::kUpperLast}};
+constexpr std::array kReadRanges{ByteRange{pm::kReadFirst, pm::kReadLast},
+                                 ByteRange{pm::kUpperFirst, pm::kUpperLast}};
 
 // A reason for refusing a file; caught at the top of the parse.
 struct Refusal {
@@ -70,12 +71,14 @@ std::string ValueText(const json& value) {
 
 const json& Member(const json& object, const char* key, bool (json::*is)() const noexcept, const char* what) {
   const auto it = object.find(key);
-  if (it == object.end() || !((*it).*is)()) throw Refusal{std::string("its ") + key + " is missing or not " + what};
+  if (it == object.end() || !((*it).*is)())
+    throw Refusal{std::string("its ") + key + " is missing or not " + what};
   return *it;
 }
 
 std::uint32_t ParseUniqueId(const json& meterJson) {
-  const auto text = Member(meterJson, "unique_id", &json::is_string, "8 hexadecimal digits").get<std::string>();
+  const auto text =
+      Member(meterJson, "unique_id", &json::is_string, "8 hexadecimal digits").get<std::string>();
   std::uint32_t id = 0;
   for (char c : text) {
     const int digit = HexDigit(c);
@@ -91,12 +94,13 @@ void ParseRange(const json& entry, ByteRange range, BlockImage& block) {
   const auto& first = Member(entry, "first", &json::is_number_integer, "a whole number");
   if (first.get<std::int64_t>() != range.first)
     throw Refusal{"its block does not start at byte " + std::to_string(range.first)};
-  const auto text = Member(entry, "bytes", &json::is_string, "a text of hexadecimal pairs").get<std::string>();
+  const auto text =
+      Member(entry, "bytes", &json::is_string, "a text of hexadecimal pairs").get<std::string>();
   const auto count = static_cast<std::size_t>(range.last - range.first + 1);
   // "XX XX ... XX": two digits per byte, one space between bytes.
   if (text.size() != count * 3 - 1)
-    throw Refusal{"its block from byte " + std::to_string(range.first) + " does not hold " + std::to_string(count) +
-                  " bytes"};
+    throw Refusal{"its block from byte " + std::to_string(range.first) + " does not hold " +
+                  std::to_string(count) + " bytes"};
   for (std::size_t k = 0; k < count; ++k) {
     const int high = HexDigit(text[3 * k]), low = HexDigit(text[3 * k + 1]);
     if (high < 0 || low < 0 || (k + 1 < count && text[3 * k + 2] != ' '))
@@ -134,7 +138,8 @@ void CheckIdentity(const json& meterJson, const ParameterBlock& block) {
 void CheckSettings(const json& root, const ParameterBlock& block) {
   const auto& settings = Member(root, "settings", &json::is_array, "a list");
   for (const auto& entry : settings) {
-    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("value"))
+    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+        !entry.contains("value"))
       throw Refusal{"its list of settings is damaged"};
     const auto name = entry["name"].get<std::string>();
     const Setting* setting = FindSetting(name);
@@ -154,11 +159,13 @@ SettingsSnapshot ParseRoot(const json& root) {
   snapshot.savedAt = Member(root, "saved_at", &json::is_string, "a text").get<std::string>();
   const auto& meterJson = Member(root, "meter", &json::is_object, "an object");
   snapshot.uniqueId = ParseUniqueId(meterJson);
-  const auto type = Member(meterJson, "product_type", &json::is_number_integer, "a whole number").get<std::int64_t>();
+  const auto type =
+      Member(meterJson, "product_type", &json::is_number_integer, "a whole number").get<std::int64_t>();
   if (type < 0 || type > 255) throw Refusal{"its product_type " + std::to_string(type) + " is not valid"};
   snapshot.productType = static_cast<int>(type);
   const auto& ranges = Member(root, "block", &json::is_array, "a list");
-  if (ranges.size() != kReadRanges.size()) throw Refusal{"its block does not hold the two ranges of a block read"};
+  if (ranges.size() != kReadRanges.size())
+    throw Refusal{"its block does not hold the two ranges of a block read"};
   for (std::size_t r = 0; r < kReadRanges.size(); ++r) ParseRange(ranges[r], kReadRanges[r], snapshot.block);
   const auto block = BlockOf(snapshot.block);
   CheckIdentity(meterJson, block);
@@ -182,7 +189,8 @@ std::string UtcIsoTime(std::time_t when) {
   return text;
 }
 
-SettingsSnapshot MakeSnapshot(const BlockImage& block, std::uint32_t uniqueId, int productType, std::time_t when) {
+SettingsSnapshot MakeSnapshot(const BlockImage& block, std::uint32_t uniqueId, int productType,
+                              std::time_t when) {
   SettingsSnapshot snapshot;
   snapshot.savedAt = UtcIsoTime(when);
   snapshot.uniqueId = uniqueId;
@@ -235,8 +243,8 @@ SettingsLoad ParseSettingsJson(std::string_view text) {
   } catch (const Refusal& refusal) {
     return {std::nullopt, "The file was not loaded: " + refusal.reason + "."};
   } catch (const json::exception& e) {
-    return {std::nullopt, std::string("The file was not loaded: it is not a readable settings file (") + e.what() +
-                              ")."};
+    return {std::nullopt,
+            std::string("The file was not loaded: it is not a readable settings file (") + e.what() + ")."};
   }
 }
 

@@ -46,7 +46,8 @@ struct SettingsLoad {
 std::string UtcIsoTime(std::time_t when);
 
 // A snapshot of `block` (only the bytes the block read covers are kept).
-SettingsSnapshot MakeSnapshot(const BlockImage& block, std::uint32_t uniqueId, int productType, std::time_t when);
+SettingsSnapshot MakeSnapshot(const BlockImage& block, std::uint32_t uniqueId, int productType,
+                              std::time_t when);
 
 // The file's text.
 std::string SettingsJson(const SettingsSnapshot& snapshot);

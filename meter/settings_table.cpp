@@ -31,114 +31,249 @@ constexpr std::array kSettings{
     Setting{.name = "Low Offset", .index = pm::kLowOffset, .type = T::Single},
     Setting{.name = "High Gain", .index = pm::kHighGain, .type = T::Single},
     Setting{.name = "High Offset", .index = pm::kHighOffset, .type = T::Single},
-    Setting{.name = "Standard Deviation % (band 1)", .index = pm::kStdDevBand1, .type = T::Single,
-            .unit = U::Percent, .rangeScreen = R::Maintenance, .rangeField = "Text1_4"},
-    Setting{.name = "IIR Filter (0 : (Max)--1000 (Min))", .index = pm::kIirFilter, .type = T::Word,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_5"},
-    Setting{.name = "Disable 4-20 mA Output for low power", .index = pm::kOutputConfig, .type = T::Bit,
-            .bitMask = pm::kOutputConfigCurrentBit, .inverted = true},
-    Setting{.name = "Pulse Mode on Serial Output", .index = pm::kOutputConfig, .type = T::Bit,
+    Setting{.name = "Standard Deviation % (band 1)",
+            .index = pm::kStdDevBand1,
+            .type = T::Single,
+            .unit = U::Percent,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_4"},
+    Setting{.name = "IIR Filter (0 : (Max)--1000 (Min))",
+            .index = pm::kIirFilter,
+            .type = T::Word,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_5"},
+    Setting{.name = "Disable 4-20 mA Output for low power",
+            .index = pm::kOutputConfig,
+            .type = T::Bit,
+            .bitMask = pm::kOutputConfigCurrentBit,
+            .inverted = true},
+    Setting{.name = "Pulse Mode on Serial Output",
+            .index = pm::kOutputConfig,
+            .type = T::Bit,
             .bitMask = pm::kOutputConfigPulseBit},
-    Setting{.name = "Max Output Delta (mA)", .index = pm::kMaxOutputDelta, .type = T::MilliampereWord,
-            .unit = U::Milliampere, .rangeScreen = R::Maintenance, .rangeField = "Text1_10"},
-    Setting{.name = "Default Output (mA)", .index = pm::kDefaultOutput, .type = T::MilliampereWord,
-            .unit = U::Milliampere, .withOffset = true, .rangeScreen = R::Maintenance, .rangeField = "Text1_20"},
-    Setting{.name = "Tempo Before Default Output (Sec.)", .index = pm::kDefaultOutputDelay, .type = T::Word,
-            .unit = U::Seconds, .rangeScreen = R::Maintenance, .rangeField = "Text1_12"},
-    Setting{.name = "Pulse Number (band 1)", .index = pm::kPulsesBand1, .type = T::Byte,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_13"},
-    Setting{.name = "Low Cut Off (Hz)", .index = pm::kLowCutOff, .type = T::Byte, .unit = U::Hertz,
-            .rangeScreen = R::Maintenance, .rangeField = "CoupureBasse"},
-    Setting{.name = "Pulse Number (band 2)", .index = pm::kPulsesBand2, .type = T::Byte,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_14"},
-    Setting{.name = "High Cut Off (Hz)", .index = pm::kHighCutOff, .type = T::Byte, .unit = U::Hertz,
-            .rangeScreen = R::Maintenance, .rangeField = "CoupureHaute"},
-    Setting{.name = "Pulse Number (band 3)", .index = pm::kPulsesBand3, .type = T::Byte,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_15"},
+    Setting{.name = "Max Output Delta (mA)",
+            .index = pm::kMaxOutputDelta,
+            .type = T::MilliampereWord,
+            .unit = U::Milliampere,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_10"},
+    Setting{.name = "Default Output (mA)",
+            .index = pm::kDefaultOutput,
+            .type = T::MilliampereWord,
+            .unit = U::Milliampere,
+            .withOffset = true,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_20"},
+    Setting{.name = "Tempo Before Default Output (Sec.)",
+            .index = pm::kDefaultOutputDelay,
+            .type = T::Word,
+            .unit = U::Seconds,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_12"},
+    Setting{.name = "Pulse Number (band 1)",
+            .index = pm::kPulsesBand1,
+            .type = T::Byte,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_13"},
+    Setting{.name = "Low Cut Off (Hz)",
+            .index = pm::kLowCutOff,
+            .type = T::Byte,
+            .unit = U::Hertz,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "CoupureBasse"},
+    Setting{.name = "Pulse Number (band 2)",
+            .index = pm::kPulsesBand2,
+            .type = T::Byte,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_14"},
+    Setting{.name = "High Cut Off (Hz)",
+            .index = pm::kHighCutOff,
+            .type = T::Byte,
+            .unit = U::Hertz,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "CoupureHaute"},
+    Setting{.name = "Pulse Number (band 3)",
+            .index = pm::kPulsesBand3,
+            .type = T::Byte,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_15"},
     // The points are stored as points; the screens' flow ranges do not apply to them.
     Setting{.name = "Low Point", .index = pm::kCalibrationPoint[0], .type = T::Word, .unit = U::Points},
     Setting{.name = "Middle Point", .index = pm::kCalibrationPoint[1], .type = T::Word, .unit = U::Points},
     Setting{.name = "High Point", .index = pm::kCalibrationPoint[2], .type = T::Word, .unit = U::Points},
-    Setting{.name = "Low Point Hz", .index = pm::kCalibrationFrequency[0], .type = T::Single, .unit = U::Hertz,
-            .rangeScreen = R::Maintenance, .rangeField = "ValeurHz_0"},
-    Setting{.name = "Middle Point Hz", .index = pm::kCalibrationFrequency[1], .type = T::Single, .unit = U::Hertz,
-            .rangeScreen = R::Maintenance, .rangeField = "ValeurHz_1"},
-    Setting{.name = "High Point Hz", .index = pm::kCalibrationFrequency[2], .type = T::Single, .unit = U::Hertz,
-            .rangeScreen = R::Maintenance, .rangeField = "ValeurHz_2"},
-    Setting{.name = "Standard Deviation % (band 2)", .index = pm::kStdDevBand2, .type = T::Single,
+    Setting{.name = "Low Point Hz",
+            .index = pm::kCalibrationFrequency[0],
+            .type = T::Single,
+            .unit = U::Hertz,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "ValeurHz_0"},
+    Setting{.name = "Middle Point Hz",
+            .index = pm::kCalibrationFrequency[1],
+            .type = T::Single,
+            .unit = U::Hertz,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "ValeurHz_1"},
+    Setting{.name = "High Point Hz",
+            .index = pm::kCalibrationFrequency[2],
+            .type = T::Single,
+            .unit = U::Hertz,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "ValeurHz_2"},
+    Setting{.name = "Standard Deviation % (band 2)",
+            .index = pm::kStdDevBand2,
+            .type = T::Single,
             .unit = U::Percent},
-    Setting{.name = "Standard Deviation % (band 3)", .index = pm::kStdDevBand3, .type = T::Single,
+    Setting{.name = "Standard Deviation % (band 3)",
+            .index = pm::kStdDevBand3,
+            .type = T::Single,
             .unit = U::Percent},
     Setting{.name = "Factory Values Request (63)", .index = pm::kFactoryRequestA, .type = T::Byte},
     Setting{.name = "Factory Values Request (64)", .index = pm::kFactoryRequestB, .type = T::Byte},
     Setting{.name = "Serial N°", .index = pm::kSerialNumber, .type = T::Long},
-    Setting{.name = "Programming date", .index = pm::kModificationDate, .type = T::Long, .unit = U::MeterSeconds},
+    Setting{
+        .name = "Programming date", .index = pm::kModificationDate, .type = T::Long, .unit = U::MeterSeconds},
     Setting{.name = "Version", .index = pm::kVersionMinor, .type = T::Version},
-    Setting{.name = "Cut Off Frequency (hz)", .index = pm::kCutOffFrequency, .type = T::Word, .unit = U::Hertz,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_19"},
-    Setting{.name = "Low Pass Filter Factor (2 is normal value)", .index = pm::kLowPassFactor, .type = T::Single,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_21"},
-    Setting{.name = "Pulse Number (band 4)", .index = pm::kPulsesBand4, .type = T::Byte,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_23"},
-    Setting{.name = "Standard Deviation % (band 4)", .index = pm::kStdDevBand4, .type = T::Single,
+    Setting{.name = "Cut Off Frequency (hz)",
+            .index = pm::kCutOffFrequency,
+            .type = T::Word,
+            .unit = U::Hertz,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_19"},
+    Setting{.name = "Low Pass Filter Factor (2 is normal value)",
+            .index = pm::kLowPassFactor,
+            .type = T::Single,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_21"},
+    Setting{.name = "Pulse Number (band 4)",
+            .index = pm::kPulsesBand4,
+            .type = T::Byte,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_23"},
+    Setting{.name = "Standard Deviation % (band 4)",
+            .index = pm::kStdDevBand4,
+            .type = T::Single,
             .unit = U::Percent},
     Setting{.name = "Legacy Value (90)", .index = pm::kLegacySingle90, .type = T::Single},
     Setting{.name = "Pulse Output Factor", .index = pm::kPulseFactor, .type = T::Long},
-    Setting{.name = "Pulse Width", .index = pm::kPulseWidth, .type = T::Word, .unit = U::TenMilliseconds,
-            .rangeScreen = R::User, .rangeField = "VolumePulseWidth"},
-    Setting{.name = "Gain (before 1.61)", .index = pm::kGainRatioOld, .type = T::Single, .unit = U::Ratio,
-            .rangeScreen = R::User, .rangeField = "LocalCoef", .belowVersion = version::k161},
+    Setting{.name = "Pulse Width",
+            .index = pm::kPulseWidth,
+            .type = T::Word,
+            .unit = U::TenMilliseconds,
+            .rangeScreen = R::User,
+            .rangeField = "VolumePulseWidth"},
+    Setting{.name = "Gain (before 1.61)",
+            .index = pm::kGainRatioOld,
+            .type = T::Single,
+            .unit = U::Ratio,
+            .rangeScreen = R::User,
+            .rangeField = "LocalCoef",
+            .belowVersion = version::k161},
     Setting{.name = "Meter Units", .index = pm::kMeterUnit, .type = T::Byte, .unit = U::FlowUnitCode},
-    Setting{.name = "Minimum Input Freq (Hz)", .index = pm::kMinInputFrequency, .type = T::Word, .unit = U::Hertz,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_11"},
-    Setting{.name = "Output Scale Gain", .index = pm::kOutputScaleGain, .type = T::Single,
+    Setting{.name = "Minimum Input Freq (Hz)",
+            .index = pm::kMinInputFrequency,
+            .type = T::Word,
+            .unit = U::Hertz,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_11"},
+    Setting{.name = "Output Scale Gain",
+            .index = pm::kOutputScaleGain,
+            .type = T::Single,
             .fromVersion = version::k161},
-    Setting{.name = "Output Scale Offset", .index = pm::kOutputScaleOffset, .type = T::Word,
+    Setting{.name = "Output Scale Offset",
+            .index = pm::kOutputScaleOffset,
+            .type = T::Word,
             .fromVersion = version::k161},
-    Setting{.name = "Gain", .index = pm::kGainRatio, .type = T::Single, .unit = U::Ratio, .rangeScreen = R::User,
-            .rangeField = "LocalCoef", .fromVersion = version::k161},
-    Setting{.name = "Zero Adjust OFFSET", .index = pm::kZeroAdjust, .type = T::MilliampereWord,
-            .unit = U::Milliampere, .rangeScreen = R::User, .rangeField = "ZeroAdjustOffset",
+    Setting{.name = "Gain",
+            .index = pm::kGainRatio,
+            .type = T::Single,
+            .unit = U::Ratio,
+            .rangeScreen = R::User,
+            .rangeField = "LocalCoef",
             .fromVersion = version::k161},
-    Setting{.name = "Flow Range 20 mA", .index = pm::kFlowAt20mA, .type = T::Single, .unit = U::CustomerFlow,
-            .rangeScreen = R::User, .rangeField = "MaxCalibration", .fromVersion = version::k161},
-    Setting{.name = "Flow Range 4 mA", .index = pm::kFlowAt4mA, .type = T::Single, .unit = U::CustomerFlow,
-            .rangeScreen = R::User, .rangeField = "MinCalibration", .fromVersion = version::k161},
-    Setting{.name = "Standard Deviation % (band 0)", .index = pm::kStdDevBand0, .type = T::Single,
+    Setting{.name = "Zero Adjust OFFSET",
+            .index = pm::kZeroAdjust,
+            .type = T::MilliampereWord,
+            .unit = U::Milliampere,
+            .rangeScreen = R::User,
+            .rangeField = "ZeroAdjustOffset",
+            .fromVersion = version::k161},
+    Setting{.name = "Flow Range 20 mA",
+            .index = pm::kFlowAt20mA,
+            .type = T::Single,
+            .unit = U::CustomerFlow,
+            .rangeScreen = R::User,
+            .rangeField = "MaxCalibration",
+            .fromVersion = version::k161},
+    Setting{.name = "Flow Range 4 mA",
+            .index = pm::kFlowAt4mA,
+            .type = T::Single,
+            .unit = U::CustomerFlow,
+            .rangeScreen = R::User,
+            .rangeField = "MinCalibration",
+            .fromVersion = version::k161},
+    Setting{.name = "Standard Deviation % (band 0)",
+            .index = pm::kStdDevBand0,
+            .type = T::Single,
             .unit = U::Percent},
-    Setting{.name = "Pulse Number (band 0)", .index = pm::kPulsesBand0, .type = T::Byte,
-            .rangeScreen = R::Maintenance, .rangeField = "Text1_24"},
-    Setting{.name = "Very Low Cut Off (Hz)", .index = pm::kVeryLowCutOff, .type = T::Byte, .unit = U::Hertz,
-            .rangeScreen = R::Maintenance, .rangeField = "CoupureTresBasse"},
-    Setting{.name = "Max Value", .index = pm::kCalibrationMax, .type = T::Single, .unit = U::MeterFlow,
-            .rangeScreen = R::Maintenance, .rangeField = "MaxCalibration"},
-    Setting{.name = "Min Value", .index = pm::kCalibrationMin, .type = T::Single, .unit = U::MeterFlow,
-            .rangeScreen = R::Maintenance, .rangeField = "MinCalibration"},
-    Setting{.name = "Zero Adjust OFFSET (before 1.61)", .index = pm::kZeroAdjustOld, .type = T::MilliampereWord,
-            .unit = U::Milliampere, .rangeScreen = R::User, .rangeField = "ZeroAdjustOffset",
+    Setting{.name = "Pulse Number (band 0)",
+            .index = pm::kPulsesBand0,
+            .type = T::Byte,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "Text1_24"},
+    Setting{.name = "Very Low Cut Off (Hz)",
+            .index = pm::kVeryLowCutOff,
+            .type = T::Byte,
+            .unit = U::Hertz,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "CoupureTresBasse"},
+    Setting{.name = "Max Value",
+            .index = pm::kCalibrationMax,
+            .type = T::Single,
+            .unit = U::MeterFlow,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "MaxCalibration"},
+    Setting{.name = "Min Value",
+            .index = pm::kCalibrationMin,
+            .type = T::Single,
+            .unit = U::MeterFlow,
+            .rangeScreen = R::Maintenance,
+            .rangeField = "MinCalibration"},
+    Setting{.name = "Zero Adjust OFFSET (before 1.61)",
+            .index = pm::kZeroAdjustOld,
+            .type = T::MilliampereWord,
+            .unit = U::Milliampere,
+            .rangeScreen = R::User,
+            .rangeField = "ZeroAdjustOffset",
             .belowVersion = version::k161},
     Setting{.name = "Units", .index = pm::kCustomerUnit, .type = T::Byte, .unit = U::FlowUnitCode},
     // 1 metric table, 0 US table.
     Setting{.name = "Valve Table", .index = pm::kValveTable, .type = T::Byte},
     Setting{.name = "Valve Type", .index = pm::kValveIndex, .type = T::Byte},
     Setting{.name = "Table Name", .index = pm::kTableName, .type = T::Text, .length = pm::kTableNameLength},
-    Setting{.name = "Table Comment", .index = pm::kTableComment, .type = T::Text,
+    Setting{.name = "Table Comment",
+            .index = pm::kTableComment,
+            .type = T::Text,
             .length = pm::kTableCommentLength},
     Setting{.name = "Size", .index = pm::kSizeIndex, .type = T::Byte},
-    Setting{.name = "Start Date/Time", .index = pm::kVolumeResetDate, .type = T::Long, .unit = U::MeterSeconds},
+    Setting{
+        .name = "Start Date/Time", .index = pm::kVolumeResetDate, .type = T::Long, .unit = U::MeterSeconds},
 };
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
 
-std::string Describe(const Setting& setting) { return "\"" + std::string(setting.name) + "\""; }
+std::string Describe(const Setting& setting) {
+  return "\"" + std::string(setting.name) + "\"";
+}
 
 // A whole number from a value of either numeric kind; a fraction is refused.
 std::int64_t WholeNumber(const Setting& setting, const SettingValue& value) {
   if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
   if (const auto* d = std::get_if<double>(&value)) {
-    if (std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.0e15) return static_cast<std::int64_t>(*d);
-    throw std::invalid_argument(Describe(setting) + " takes a whole number, not " + FormatSettingValue(value));
+    if (std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.0e15)
+      return static_cast<std::int64_t>(*d);
+    throw std::invalid_argument(Describe(setting) + " takes a whole number, not " +
+                                FormatSettingValue(value));
   }
   throw std::invalid_argument(Describe(setting) + " takes a number, not " + FormatSettingValue(value));
 }
@@ -180,7 +315,9 @@ void EncodeBit(const Setting& setting, const SettingValue& value, ParameterBlock
 
 }  // namespace
 
-std::span<const Setting> Settings() { return kSettings; }
+std::span<const Setting> Settings() {
+  return kSettings;
+}
 
 const Setting* FindSetting(std::string_view name) {
   for (const auto& setting : kSettings)
@@ -206,7 +343,9 @@ int ByteLength(const Setting& setting) {
   return 0;
 }
 
-std::uint8_t CoveredBits(const Setting& setting) { return setting.type == T::Bit ? setting.bitMask : 0xFF; }
+std::uint8_t CoveredBits(const Setting& setting) {
+  return setting.type == T::Bit ? setting.bitMask : 0xFF;
+}
 
 bool IsWritten(const Setting& setting, bool withSerialNumber) {
   const int first = setting.index, last = setting.index + ByteLength(setting) - 1;
@@ -237,18 +376,30 @@ std::optional<ValueRange> RangeOf(const Setting& setting) {
 
 std::string_view UnitText(SettingUnit unit) {
   switch (unit) {
-    case U::None: return "";
-    case U::Percent: return "%";
-    case U::Hertz: return "Hz";
-    case U::Milliampere: return "mA";
-    case U::Seconds: return "s";
-    case U::TenMilliseconds: return "x 10 ms";
-    case U::Points: return "points";
-    case U::MeterFlow: return "meter flow unit";
-    case U::CustomerFlow: return "customer flow unit";
-    case U::FlowUnitCode: return "flow unit code";
-    case U::MeterSeconds: return "meter seconds";
-    case U::Ratio: return "ratio";
+    case U::None:
+      return "";
+    case U::Percent:
+      return "%";
+    case U::Hertz:
+      return "Hz";
+    case U::Milliampere:
+      return "mA";
+    case U::Seconds:
+      return "s";
+    case U::TenMilliseconds:
+      return "x 10 ms";
+    case U::Points:
+      return "points";
+    case U::MeterFlow:
+      return "meter flow unit";
+    case U::CustomerFlow:
+      return "customer flow unit";
+    case U::FlowUnitCode:
+      return "flow unit code";
+    case U::MeterSeconds:
+      return "meter seconds";
+    case U::Ratio:
+      return "ratio";
   }
   return "";
 }
@@ -281,13 +432,15 @@ void EncodeSetting(const Setting& setting, const SettingValue& value, ParameterB
       block.EcritOctetParams(setting.index, static_cast<int>(WholeNumberWithin(setting, value, 0, 255)));
       return;
     case T::Word:
-      block.EcritMotParams(setting.index, static_cast<double>(WholeNumberWithin(setting, value, -32768, 65535)));
+      block.EcritMotParams(setting.index,
+                           static_cast<double>(WholeNumberWithin(setting, value, -32768, 65535)));
       return;
     case T::MilliampereWord: {
       const int ofs = setting.withOffset ? 1 : 0;
       const double mA = Number(setting, value);
       if (!(mA >= M_Vers_Ma(-32768, ofs) && mA <= M_Vers_Ma(32767, ofs)))
-        throw std::invalid_argument(Describe(setting) + " does not fit its field: " + FormatSettingValue(value));
+        throw std::invalid_argument(Describe(setting) +
+                                    " does not fit its field: " + FormatSettingValue(value));
       block.EcritMotParams(setting.index, Ma_Vers_M(mA, ofs));
       return;
     }

@@ -54,10 +54,10 @@ struct Setting {
   int index = 0;          // first byte in the block
   SettingType type = SettingType::Byte;
   SettingUnit unit = SettingUnit::None;
-  int length = 0;               // characters of a text; other types have a fixed size
-  std::uint8_t bitMask = 0;     // Bit: the bit within the byte at `index`
-  bool inverted = false;        // Bit: the setting is on when the bit is clear
-  bool withOffset = false;      // MilliampereWord: 0 points is 4 mA
+  int length = 0;            // characters of a text; other types have a fixed size
+  std::uint8_t bitMask = 0;  // Bit: the bit within the byte at `index`
+  bool inverted = false;     // Bit: the setting is on when the bit is clear
+  bool withOffset = false;   // MilliampereWord: 0 points is 4 mA
   RangeScreen rangeScreen = RangeScreen::None;
   std::string_view rangeField;  // the field of that screen's range table
   double fromVersion = 0;       // used by firmware from this version on (0: any)

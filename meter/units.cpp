@@ -43,7 +43,9 @@ VolumeTable MakeVolumeTable() {
   return t;
 }
 
-bool IsFlowUnit(int code) { return code >= 0 && code < kFlowUnitCount; }
+bool IsFlowUnit(int code) {
+  return code >= 0 && code < kFlowUnitCount;
+}
 
 constexpr double kFourDecimalsFrom = 0.0001;
 constexpr float kPointsFullScale = 1000;
@@ -60,11 +62,14 @@ const VolumeTable& CoefsVolume() {
   return table;
 }
 
-int VolumeUnitOf(int flowUnit) { return IsFlowUnit(flowUnit) ? kVolumeOfFlow[static_cast<std::size_t>(flowUnit)] : 0; }
+int VolumeUnitOf(int flowUnit) {
+  return IsFlowUnit(flowUnit) ? kVolumeOfFlow[static_cast<std::size_t>(flowUnit)] : 0;
+}
 
 double ConvertirDebit(double Valeur, int UniteDepart, int UniteArrivee) {
   if (!IsFlowUnit(UniteDepart) || !IsFlowUnit(UniteArrivee)) return 0;
-  const double coef = CoefsDebit()[static_cast<std::size_t>(UniteDepart)][static_cast<std::size_t>(UniteArrivee)];
+  const double coef =
+      CoefsDebit()[static_cast<std::size_t>(UniteDepart)][static_cast<std::size_t>(UniteArrivee)];
   return RoundToDecimals(Valeur * coef, 2);
 }
 

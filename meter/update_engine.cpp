@@ -64,8 +64,8 @@ class JournalKeeper {
 
 class Flow {
  public:
-  Flow(UpdateMeter& meter, const UpdatePlan& plan, UpdateFront& front, platform::Clock& clock, UpdateOutcome& out,
-       JournalKeeper& journal)
+  Flow(UpdateMeter& meter, const UpdatePlan& plan, UpdateFront& front, platform::Clock& clock,
+       UpdateOutcome& out, JournalKeeper& journal)
       : meter_(meter), plan_(plan), front_(front), clock_(clock), out_(out), journal_(journal) {
     // An update's journal already holds its backup; the HEX file was checked
     // just now. A finishing journal moves on only from what this run completes.
@@ -258,7 +258,9 @@ bool MayProgram(const UpdatePlan& plan, UpdateFront& front, UpdateOutcome& out) 
 
 }  // namespace
 
-CompareOptions UpdateComparison(double versionBefore) { return {UpdateLeaveOut(versionBefore)}; }
+CompareOptions UpdateComparison(double versionBefore) {
+  return {UpdateLeaveOut(versionBefore)};
+}
 
 std::filesystem::path JournalFileOf(const ChangeRecords& records, std::uint32_t uniqueId) {
   return JournalFile(JournalFolderBeside(records.log.file()), uniqueId);
@@ -286,21 +288,22 @@ UpdateJournal NewJournal(const UpdateMeter& meter, const UpdatePlan& plan, const
 std::optional<std::string> UnfinishedRefusal(const std::filesystem::path& file, std::uint32_t id) {
   const auto reading = ReadJournal(file);
   if (!reading.refused.empty())
-    return reading.refused + "; it may hold an unfinished update: look at it, and move it away to update anew";
+    return reading.refused +
+           "; it may hold an unfinished update: look at it, and move it away to update anew";
   if (reading.journal && !reading.journal->finished) {
     char idText[9];
     std::snprintf(idText, sizeof idText, "%08X", static_cast<unsigned>(id));
     return "the last update of the meter did not finish (its settings from before are in " +
-           reading.journal->backup.string() + "); finish it first with dorvane-cli update --id " + idText + " '" +
-           reading.journal->hexFile.string() + "'";
+           reading.journal->backup.string() + "); finish it first with dorvane-cli update --id " + idText +
+           " '" + reading.journal->hexFile.string() + "'";
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-UpdateOutcome RunUpdate(UpdateMeter& meter, const UpdatePlan& plan, UpdateFront& front, const ChangeRecords& records,
-                        platform::Clock& clock) {
+UpdateOutcome RunUpdate(UpdateMeter& meter, const UpdatePlan& plan, UpdateFront& front,
+                        const ChangeRecords& records, platform::Clock& clock) {
   UpdateOutcome out;
   const bool update = plan.kind == UpdateKind::Update;
   JournalKeeper journal(JournalFileOf(records, meter.uniqueId));
@@ -334,8 +337,9 @@ UpdateOutcome RunUpdate(UpdateMeter& meter, const UpdatePlan& plan, UpdateFront&
     subject.backedUp = [&](const std::filesystem::path& backup) {
       journalNotSaved = journal.Begin(NewJournal(meter, plan, *out.before, backup, clock.wallTime()));
     };
-  const char* operation =
-      plan.operation ? plan.operation : plan.kind == UpdateKind::Recovery ? operation::kRecover : operation::kUpdate;
+  const char* operation = plan.operation                      ? plan.operation
+                          : plan.kind == UpdateKind::Recovery ? operation::kRecover
+                                                              : operation::kUpdate;
   const auto recorded = RecordChange(records, operation, subject, clock.wallTime(), [&]() -> ChangeOutcome {
     OperationResult none;
     none.outcome = Outcome::Busy;  // nothing reached the meter: no entry

@@ -69,7 +69,7 @@ struct UpdateMeter {
 };
 
 enum class UpdateKind {
-  Update,    // from Read: a meter that runs its firmware
+  Update,  // from Read: a meter that runs its firmware
   // From Programmer: a meter in its boot loader, waited for until it answers,
   // then the rest of the update with a backup's settings (or none).
   Recovery,

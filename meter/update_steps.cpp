@@ -38,8 +38,12 @@ const StepWords& Of(UpdateStep step) {
 
 }  // namespace
 
-std::string_view Describe(UpdateStep step) { return Of(step).words; }
-std::string_view StepName(UpdateStep step) { return Of(step).name; }
+std::string_view Describe(UpdateStep step) {
+  return Of(step).words;
+}
+std::string_view StepName(UpdateStep step) {
+  return Of(step).name;
+}
 
 std::optional<UpdateStep> StepNamed(std::string_view name) {
   for (const auto& entry : kSteps)

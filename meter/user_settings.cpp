@@ -31,7 +31,9 @@ std::optional<std::int32_t> PulseOutputFactor(double weight, double timeCoef, do
   return static_cast<std::int32_t>(rounded);
 }
 
-bool FitsWord(double value) { return value >= -32768 && value <= 65535; }
+bool FitsWord(double value) {
+  return value >= -32768 && value <= 65535;
+}
 
 std::optional<double> PulseWeightFromFactor(double factor, double timeCoef, double Min, double Max) {
   if (timeCoef == 0) return std::nullopt;

@@ -9,24 +9,26 @@ namespace meter {
 
 namespace {
 
-std::string Lookup(const MessageLookup& lookup, const char* key) { return lookup ? lookup(kLanguage, key, "") : key; }
+std::string Lookup(const MessageLookup& lookup, const char* key) {
+  return lookup ? lookup(kLanguage, key, "") : key;
+}
 
 constexpr double kCalibrationFlowLimit = 1000000;
 
 constexpr std::array kMaintenance{
-    ValueRange{"Text1_4", 1, 100},          // std-dev threshold, band 1
-    ValueRange{"Text1_5", 1, 1000},         // IIR filter
-    ValueRange{"Text1_10", 0, 20},          // maximum output delta (mA)
-    ValueRange{"Text1_11", 3, 1000},        // minimum input frequency (Hz)
-    ValueRange{"Text1_12", 0, 3600},        // delay before the default output (s)
-    ValueRange{"Text1_13", 1, 20},          // pulse numbers, bands 1, 2, 3, 4, 0
+    ValueRange{"Text1_4", 1, 100},    // std-dev threshold, band 1
+    ValueRange{"Text1_5", 1, 1000},   // IIR filter
+    ValueRange{"Text1_10", 0, 20},    // maximum output delta (mA)
+    ValueRange{"Text1_11", 3, 1000},  // minimum input frequency (Hz)
+    ValueRange{"Text1_12", 0, 3600},  // delay before the default output (s)
+    ValueRange{"Text1_13", 1, 20},    // pulse numbers, bands 1, 2, 3, 4, 0
     ValueRange{"Text1_14", 1, 20},
     ValueRange{"Text1_15", 1, 20},
     ValueRange{"Text1_23", 1, 20},
     ValueRange{"Text1_24", 1, 20},
-    ValueRange{"Text1_19", 0, 2000},        // cut-off frequency (Hz)
-    ValueRange{"Text1_20", 3, 20},          // default output (mA)
-    ValueRange{"Text1_21", 0, 1000},        // low-pass filter factor
+    ValueRange{"Text1_19", 0, 2000},  // cut-off frequency (Hz)
+    ValueRange{"Text1_20", 3, 20},    // default output (mA)
+    ValueRange{"Text1_21", 0, 1000},  // low-pass filter factor
     ValueRange{"CoupureTresBasse", 0, 255},
     ValueRange{"CoupureBasse", 0, 255},
     ValueRange{"CoupureHaute", 0, 255},
@@ -58,14 +60,19 @@ Verdict ControleValeur(const std::string& text, double Min, double Max, const Me
   if (*value < Min || *value > Max) {
     // The keys carry their own blanks, so the English text has two spaces
     // around each limit: "Value Must be between  1  and  100".
-    return {false, Lookup(lookup, config::keys::kValueMustBeBetween) + " " + FormatGeneral(Min, decimalSeparator) +
-                       " " + Lookup(lookup, config::keys::kAnd) + " " + FormatGeneral(Max, decimalSeparator)};
+    return {false, Lookup(lookup, config::keys::kValueMustBeBetween) + " " +
+                       FormatGeneral(Min, decimalSeparator) + " " + Lookup(lookup, config::keys::kAnd) + " " +
+                       FormatGeneral(Max, decimalSeparator)};
   }
   return {true, {}};
 }
 
-std::span<const ValueRange> MaintenanceRanges() { return kMaintenance; }
-std::span<const ValueRange> UserRanges() { return kUser; }
+std::span<const ValueRange> MaintenanceRanges() {
+  return kMaintenance;
+}
+std::span<const ValueRange> UserRanges() {
+  return kUser;
+}
 
 std::optional<ValueRange> FindRange(std::span<const ValueRange> table, std::string_view field) {
   for (const auto& range : table)

@@ -37,13 +37,15 @@ int ReadVersion(const Port& port, const BootRecord& record, std::uint8_t* data) 
   return n;
 }
 
-int ReadChunk(const Port& port, const BootRecord& record, std::size_t offset, std::size_t n, std::uint8_t* data) {
+int ReadChunk(const Port& port, const BootRecord& record, std::size_t offset, std::size_t n,
+              std::uint8_t* data) {
   std::uint8_t packet[kPacketBuffer];
   std::uint8_t header[PICBOOT_HEADER_SIZE];
   PutHeader(header, record.Command, static_cast<std::uint8_t>(n),
             AddressAfter(record.Address, offset, record.BytesPerAddr));
   memcpy(packet, header, sizeof header);
-  const int got = ExchangePacket(port, packet, PICBOOT_HEADER_SIZE, static_cast<int>(sizeof packet), record.Retries);
+  const int got =
+      ExchangePacket(port, packet, PICBOOT_HEADER_SIZE, static_cast<int>(sizeof packet), record.Retries);
   if (got < 0) return got;
   const auto answered = static_cast<std::size_t>(got);
   if (answered != PICBOOT_HEADER_SIZE + n || !EchoesHeader(packet, answered, header)) return PICBOOT_E_ANSWER;

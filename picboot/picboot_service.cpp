@@ -184,7 +184,7 @@ int16_t PICBOOT_CALL ReadRawData(int32_t handle, uint8_t* buffer, uint8_t* gone)
 }
 
 int16_t PICBOOT_CALL SendGetPacket(int32_t handle, uint8_t* packet, int32_t sendLength, int32_t receiveLimit,
-                      int32_t retries) {
+                                   int32_t retries) {
   return Result(Exchange(handle, packet, sendLength, receiveLimit, retries));
 }
 

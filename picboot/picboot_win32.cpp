@@ -24,21 +24,30 @@ void ObjectName(const char* prefix, int32_t deviceId, char* out) {
   out[at] = '\0';
 }
 
-HANDLE AsHandle(int32_t handle) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle)); }
+HANDLE AsHandle(int32_t handle) {
+  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
+}
 
-int16_t Result(int value) { return static_cast<int16_t>(value); }
+int16_t Result(int value) {
+  return static_cast<int16_t>(value);
+}
 
 // A failed transfer on a handle the system does not know is the caller's
 // mistake; any other failure is the device's.
-int FailureOf(int deviceFailure) { return GetLastError() == ERROR_INVALID_HANDLE ? PICBOOT_E_HANDLE : deviceFailure; }
+int FailureOf(int deviceFailure) {
+  return GetLastError() == ERROR_INVALID_HANDLE ? PICBOOT_E_HANDLE : deviceFailure;
+}
 
 // The port's context is the caller's handle; one below 1 was never opened.
-int32_t HandleOf(void* context) { return *static_cast<int32_t*>(context); }
+int32_t HandleOf(void* context) {
+  return *static_cast<int32_t*>(context);
+}
 
 int SendFrame(void* context, const uint8_t* data, uint32_t length) {
   if (HandleOf(context) < 1) return PICBOOT_E_HANDLE;
   DWORD written = 0;
-  if (!::WriteFile(AsHandle(HandleOf(context)), data, length, &written, nullptr)) return FailureOf(PICBOOT_E_SEND);
+  if (!::WriteFile(AsHandle(HandleOf(context)), data, length, &written, nullptr))
+    return FailureOf(PICBOOT_E_SEND);
   return written == 0 ? PICBOOT_E_SEND : 1;
 }
 
@@ -89,7 +98,8 @@ int16_t __stdcall ReadRawData(int32_t handle, uint8_t* buffer, uint8_t* gone) {
   if (buffer == nullptr) return PICBOOT_E_ARGUMENT;
   if (handle < 1) return PICBOOT_E_HANDLE;
   DWORD got = 0;
-  if (::ReadFile(AsHandle(handle), buffer, PICBOOT_RAW_BUFFER, &got, nullptr)) return Result(static_cast<int>(got));
+  if (::ReadFile(AsHandle(handle), buffer, PICBOOT_RAW_BUFFER, &got, nullptr))
+    return Result(static_cast<int>(got));
   if (GetLastError() == ERROR_INVALID_HANDLE) return PICBOOT_E_HANDLE;
   // Any other failure of a read on an open handle: the device went away
   // (unplugged, or restarted into its bootloader).
@@ -113,6 +123,8 @@ int16_t __stdcall WritePIC(int32_t handle, const BootRecord* record, const uint8
   return Result(picboot::WriteRecord(port, record, data));
 }
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
+  return TRUE;
+}
 
 }  // extern "C"

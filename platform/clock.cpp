@@ -9,8 +9,12 @@ std::chrono::milliseconds SystemClock::monotonic() const {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
-std::time_t SystemClock::wallTime() const { return std::time(nullptr); }
+std::time_t SystemClock::wallTime() const {
+  return std::time(nullptr);
+}
 
-void SystemClock::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void SystemClock::pause(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 }  // namespace platform

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-void WriteVersionLine(const char* program, std::ostream& out) { out << program << ' ' << kVersionText << '\n'; }
+void WriteVersionLine(const char* program, std::ostream& out) {
+  out << program << ' ' << kVersionText << '\n';
+}
 
 std::optional<int> AnswerInfoOption(int argc, const char* const* argv, const char* program, const char* help,
                                     std::ostream& out) {

@@ -109,7 +109,8 @@ MeterLock MeterLock::Take(std::uint32_t uniqueId, std::string_view program) {
   return Take(uniqueId, program, folder);
 }
 
-MeterLock MeterLock::Take(std::uint32_t uniqueId, std::string_view program, const std::filesystem::path& folder) {
+MeterLock MeterLock::Take(std::uint32_t uniqueId, std::string_view program,
+                          const std::filesystem::path& folder) {
   MeterLock lock;
   lock.uniqueId_ = uniqueId;
   lock.file_ = MeterLockFile(folder, uniqueId);

@@ -60,7 +60,8 @@ class MeterLock {
   // program will show), without waiting for a holder to let it go. A lock
   // held by this same process through another MeterLock is in use too.
   static MeterLock Take(std::uint32_t uniqueId, std::string_view program);
-  static MeterLock Take(std::uint32_t uniqueId, std::string_view program, const std::filesystem::path& folder);
+  static MeterLock Take(std::uint32_t uniqueId, std::string_view program,
+                        const std::filesystem::path& folder);
 
   MeterLock() = default;
   ~MeterLock() { Release(); }

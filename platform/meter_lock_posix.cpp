@@ -20,7 +20,9 @@ namespace platform::lock_system {
 
 namespace {
 
-std::string Why(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+std::string Why(const std::string& what, int error) {
+  return what + ": " + std::strerror(error);
+}
 
 // A folder of this user's that nobody else may write into; a symbolic link
 // in its place is refused.
@@ -110,8 +112,14 @@ std::string ReadText(const std::filesystem::path& file) {
   return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
 }
 
-long ThisProcess() { return static_cast<long>(::getpid()); }
-long ParentProcess() { return static_cast<long>(::getppid()); }
-void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+long ThisProcess() {
+  return static_cast<long>(::getpid());
+}
+long ParentProcess() {
+  return static_cast<long>(::getppid());
+}
+void Sleep(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace platform::lock_system

@@ -13,7 +13,9 @@ namespace platform::lock_system {
 
 namespace {
 
-HANDLE Native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE Native(Handle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
 
 std::string Why(const std::string& what) {
   return what + ": " + std::system_category().message(static_cast<int>(GetLastError()));
@@ -27,8 +29,8 @@ OVERLAPPED LockedByte() {
 }
 
 Handle Open(const std::filesystem::path& file, DWORD access, DWORD disposition) {
-  HANDLE h = CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   return h == INVALID_HANDLE_VALUE ? kNoHandle : reinterpret_cast<Handle>(h);
 }
 
@@ -58,7 +60,9 @@ Handle OpenForHolder(const std::filesystem::path& file, std::string& error) {
   return handle;
 }
 
-Handle OpenForReader(const std::filesystem::path& file) { return Open(file, GENERIC_READ, OPEN_EXISTING); }
+Handle OpenForReader(const std::filesystem::path& file) {
+  return Open(file, GENERIC_READ, OPEN_EXISTING);
+}
 
 Try TryLock(Handle handle, bool exclusive, std::string& error) {
   OVERLAPPED at = LockedByte();
@@ -94,8 +98,14 @@ std::string ReadText(const std::filesystem::path& file) {
   return read ? std::string(buffer, got) : std::string();
 }
 
-long ThisProcess() { return static_cast<long>(GetCurrentProcessId()); }
-long ParentProcess() { return 0; }
-void Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
+long ThisProcess() {
+  return static_cast<long>(GetCurrentProcessId());
+}
+long ParentProcess() {
+  return 0;
+}
+void Sleep(int milliseconds) {
+  ::Sleep(static_cast<DWORD>(milliseconds));
+}
 
 }  // namespace platform::lock_system

@@ -9,10 +9,10 @@ namespace platform {
 
 // How a program that was asked to run ended.
 struct ProcessExit {
-  bool started = false;  // false: it could not be started at all
-  bool crashed = false;  // it ended without an exit status of its own
-  int exitCode = -1;     // its exit status, when it ended normally
-  bool timedOut = false; // it ran past its time limit and was stopped
+  bool started = false;   // false: it could not be started at all
+  bool crashed = false;   // it ended without an exit status of its own
+  int exitCode = -1;      // its exit status, when it ended normally
+  bool timedOut = false;  // it ran past its time limit and was stopped
   bool succeeded() const { return started && !crashed && exitCode == 0; }
 };
 

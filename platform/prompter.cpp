@@ -14,6 +14,8 @@ Answer Prompter::showTable(const TableMessage& table) {
   return show({text, table.caption, Icon::None, table.buttons});
 }
 
-bool Prompter::openFolder(const std::string&) { return false; }
+bool Prompter::openFolder(const std::string&) {
+  return false;
+}
 
 }  // namespace platform

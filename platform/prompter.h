@@ -20,9 +20,9 @@ struct Message {
 
 struct FileDialog {
   std::string caption;
-  std::string filter;         // "Hex files (*.hex)|*.hex" style, one pair per entry
+  std::string filter;  // "Hex files (*.hex)|*.hex" style, one pair per entry
   std::string startFolder;
-  std::string defaultName;    // a bare file name, proposed in startFolder
+  std::string defaultName;  // a bare file name, proposed in startFolder
   // The chosen file is added to, not replaced: choosing one that exists asks
   // nothing.
   bool appends = false;

@@ -56,12 +56,24 @@ std::filesystem::path HomeFolder() {
   return AccountHome();
 }
 
-std::filesystem::path DataHome() { return BaseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share"); }
-std::filesystem::path StateHome() { return BaseFolder("XDG_STATE_HOME", std::filesystem::path(".local") / "state"); }
-std::filesystem::path ConfigHome() { return BaseFolder("XDG_CONFIG_HOME", ".config"); }
+std::filesystem::path DataHome() {
+  return BaseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+}
+std::filesystem::path StateHome() {
+  return BaseFolder("XDG_STATE_HOME", std::filesystem::path(".local") / "state");
+}
+std::filesystem::path ConfigHome() {
+  return BaseFolder("XDG_CONFIG_HOME", ".config");
+}
 
-std::filesystem::path UserDataFolder() { return ProgramFolderIn(DataHome()); }
-std::filesystem::path UserStateFolder() { return ProgramFolderIn(StateHome()); }
-std::filesystem::path UserConfigFolder() { return ProgramFolderIn(ConfigHome()); }
+std::filesystem::path UserDataFolder() {
+  return ProgramFolderIn(DataHome());
+}
+std::filesystem::path UserStateFolder() {
+  return ProgramFolderIn(StateHome());
+}
+std::filesystem::path UserConfigFolder() {
+  return ProgramFolderIn(ConfigHome());
+}
 
 }  // namespace platform

@@ -144,15 +144,18 @@ Fault parseFault(const std::string& kind, const std::vector<std::string>& number
   if (fault.kind == FaultKind::None) {
     if (!numbers.empty()) throw std::invalid_argument("the fault none takes no number");
   } else if (fault.kind == FaultKind::StuckEeprom) {
-    if (numbers.size() != 1) throw std::invalid_argument("stuck-eeprom takes the EEPROM address and nothing else");
+    if (numbers.size() != 1)
+      throw std::invalid_argument("stuck-eeprom takes the EEPROM address and nothing else");
     const std::string& number = numbers[0];
     const bool hex = number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X');
     fault.address =
         static_cast<int>(parseNumber(hex ? number.substr(2) : number, hex ? 16 : 10, 255, "EEPROM address"));
   } else {
     if (numbers.size() > 2) throw std::invalid_argument("a fault takes at most two counts of frames");
-    if (numbers.size() >= 1) fault.afterFrames = static_cast<int>(parseNumber(numbers[0], 10, 1'000'000'000, "count of frames"));
-    if (numbers.size() == 2) fault.forFrames = static_cast<int>(parseNumber(numbers[1], 10, 1'000'000'000, "count of frames"));
+    if (numbers.size() >= 1)
+      fault.afterFrames = static_cast<int>(parseNumber(numbers[0], 10, 1'000'000'000, "count of frames"));
+    if (numbers.size() == 2)
+      fault.forFrames = static_cast<int>(parseNumber(numbers[1], 10, 1'000'000'000, "count of frames"));
   }
   return fault;
 }
@@ -196,8 +199,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     } else if (option == "--fault") {
       const auto fields = split(value, ':');
       if (fields.size() < 2) throw std::invalid_argument("--fault is ID:KIND[:N[:M]]");
-      line.faults.emplace_back(parseUniqueId(fields[0]),
-                               parseFault(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())));
+      line.faults.emplace_back(
+          parseUniqueId(fields[0]),
+          parseFault(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())));
     } else if (option == "--silent") {
       line.silent.push_back(parseUniqueId(value));
     } else if (option == "--tcp") {
@@ -223,7 +227,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   for (std::size_t a = 0; a < line.devices.size(); ++a) {
     for (std::size_t b = a + 1; b < line.devices.size(); ++b) {
       if (line.devices[a].uniqueId == line.devices[b].uniqueId) {
-        throw std::invalid_argument("two devices have the unique id " + std::to_string(line.devices[a].uniqueId));
+        throw std::invalid_argument("two devices have the unique id " +
+                                    std::to_string(line.devices[a].uniqueId));
       }
     }
   }
@@ -239,7 +244,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     bool known = false;
     for (const auto& device : line.devices) known = known || device.uniqueId == id;
     if (!known) {
-      throw std::invalid_argument(std::string(option) + " names no device given with --device: " + std::to_string(id));
+      throw std::invalid_argument(std::string(option) +
+                                  " names no device given with --device: " + std::to_string(id));
     }
   };
   for (std::uint32_t id : line.silent) requireDevice(id, "--silent");

@@ -15,7 +15,7 @@ struct CommandLine {
   std::vector<DeviceSpec> devices;
   std::vector<std::uint32_t> silent;
   std::vector<std::pair<std::uint32_t, Fault>> faults;  // in the order given
-  std::filesystem::path commands;  // empty: standard input
+  std::filesystem::path commands;                       // empty: standard input
   bool help = false;
   bool version = false;
 };

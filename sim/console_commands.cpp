@@ -34,7 +34,8 @@ std::string hexId(std::uint32_t id) {
 
 }  // namespace
 
-CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>& devices, const std::string& line) {
+CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>& devices,
+                                const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
   for (std::string word; in >> word;) words.push_back(word);
@@ -84,7 +85,8 @@ CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>&
     return {std::string("error: ") + e.what() + "\n"};
   }
   return {"error: unknown command \"" + line +
-          "\" (unplug ID, plug ID, silent ID on|off, fault ID KIND [N [M]], frequency ID HZ[:SPAN[:PERIOD_S]], list, quit)\n"};
+          "\" (unplug ID, plug ID, silent ID on|off, fault ID KIND [N [M]], frequency ID "
+          "HZ[:SPAN[:PERIOD_S]], list, quit)\n"};
 }
 
 }  // namespace sim

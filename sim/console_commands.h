@@ -14,6 +14,7 @@ struct CommandResult {
 
 // Runs one command line against the service. Errors come back as output
 // starting with "error:"; the service carries on.
-CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>& devices, const std::string& line);
+CommandResult runConsoleCommand(Service& service, const std::vector<DeviceSpec>& devices,
+                                const std::string& line);
 
 }  // namespace sim

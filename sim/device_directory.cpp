@@ -29,7 +29,8 @@ void prepareDeviceDirectory(const std::filesystem::path& directory) {
   if (::stat(name.c_str(), &info) != 0) {
     throw std::runtime_error("cannot examine the device directory " + name + ": " + std::strerror(errno));
   }
-  if (!S_ISDIR(info.st_mode)) throw std::runtime_error("the device directory " + name + " is not a directory");
+  if (!S_ISDIR(info.st_mode))
+    throw std::runtime_error("the device directory " + name + " is not a directory");
   if (info.st_uid != ::getuid()) {
     throw std::runtime_error("the device directory " + name + " belongs to another user");
   }

@@ -48,7 +48,9 @@ void putText(Bytes& block, std::size_t at, std::size_t length, const std::string
   }
 }
 
-std::uint8_t versionMajor(const DeviceSpec& spec) { return spec.version[0]; }
+std::uint8_t versionMajor(const DeviceSpec& spec) {
+  return spec.version[0];
+}
 
 std::uint8_t versionMinor(const DeviceSpec& spec) {
   return static_cast<std::uint8_t>((spec.version[1] & 0x0F) << 4 | (spec.version[2] & 0x0F));

@@ -25,7 +25,8 @@ constexpr std::uint8_t kOutputEnabled = 2, kPulseMode = 4;
 constexpr std::size_t kMaxOutputDelta = 24;
 constexpr std::size_t kDefaultOutput = 26;  // points, 0 = 4 mA
 constexpr std::size_t kDefaultOutputDelay = 28;
-constexpr std::size_t kPulsesBand1 = 30, kLowCutOff = 31, kPulsesBand2 = 33, kHighCutOff = 34, kPulsesBand3 = 36;
+constexpr std::size_t kPulsesBand1 = 30, kLowCutOff = 31, kPulsesBand2 = 33, kHighCutOff = 34,
+                      kPulsesBand3 = 36;
 constexpr std::size_t kPointValue = 37;      // three words, points 0 to 1000
 constexpr std::size_t kPointFrequency = 43;  // three singles, Hz
 constexpr std::size_t kDeviationBand2 = 55, kDeviationBand3 = 59;

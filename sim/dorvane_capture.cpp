@@ -4,7 +4,8 @@
 
 namespace sim::dorvane {
 
-void CalibrationCapture::start(std::size_t point, std::int16_t points, std::optional<double> typedHz, double now) {
+void CalibrationCapture::start(std::size_t point, std::int16_t points, std::optional<double> typedHz,
+                               double now) {
   inProgress_.reset();
   if (point >= taken_.size()) return;
   if (typedHz) {

@@ -54,7 +54,8 @@ double outputPoints(const Bytes& block, const DeviceSpec& spec, const Measuremen
 
 }  // namespace
 
-Measurement measure(const Bytes& block, const DeviceSpec& spec, double hz, double deviation, bool useDefault) {
+Measurement measure(const Bytes& block, const DeviceSpec& spec, double hz, double deviation,
+                    bool useDefault) {
   Measurement m;
   m.frequency = static_cast<float>(hz);
   m.deviation = static_cast<float>(deviation);

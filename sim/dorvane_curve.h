@@ -14,10 +14,10 @@ namespace sim::dorvane {
 enum class Band : std::uint8_t { One = 0, Two = 1, Three = 2, Four = 3, Zero = 4 };
 
 struct Measurement {
-  float frequency = 0;      // Hz, averaged
-  float deviation = 0;      // standard deviation, % of the frequency
-  std::uint8_t pulses = 0;  // pulses averaged: the pulse number of the band
-  std::uint8_t segment = 0; // 0 low half of the curve, 1 high half
+  float frequency = 0;       // Hz, averaged
+  float deviation = 0;       // standard deviation, % of the frequency
+  std::uint8_t pulses = 0;   // pulses averaged: the pulse number of the band
+  std::uint8_t segment = 0;  // 0 low half of the curve, 1 high half
   Band band = Band::One;
   float flowPoints = 0;     // 0 to 1000 across the calibration range
   float flow = 0;           // meter flow unit

@@ -41,7 +41,9 @@ DorvaneModel::DorvaneModel(DeviceContext& device)
   boot();
 }
 
-double DorvaneModel::now() const { return static_cast<double>(clock_.monotonic().count()) / 1000.0; }
+double DorvaneModel::now() const {
+  return static_cast<double>(clock_.monotonic().count()) / 1000.0;
+}
 
 void DorvaneModel::setInput(const InputSignal& input) {
   advance();
@@ -86,7 +88,8 @@ void DorvaneModel::advance() {
 
 Measurement DorvaneModel::measureNow() const {
   const double t = lastLook_;
-  const bool useDefault = belowMinimumSince_ && t - *belowMinimumSince_ >= wordAt(eeprom_, kDefaultOutputDelay);
+  const bool useDefault =
+      belowMinimumSince_ && t - *belowMinimumSince_ >= wordAt(eeprom_, kDefaultOutputDelay);
   return measure(eeprom_, spec_, input_.at(t), input_.jitterPercent, useDefault);
 }
 

@@ -46,7 +46,8 @@ InputSignal parseInputSignal(const std::string& text) {
     start = at + 1;
   }
   fields.push_back(text.substr(start));
-  if (fields.size() > 3) throw std::invalid_argument("an input frequency is HZ[:SPAN[:PERIOD_S]], not \"" + text + "\"");
+  if (fields.size() > 3)
+    throw std::invalid_argument("an input frequency is HZ[:SPAN[:PERIOD_S]], not \"" + text + "\"");
   InputSignal signal;
   signal.hz = parseReal(fields[0], 0, 10000, "input frequency");
   if (fields.size() > 1) signal.span = parseReal(fields[1], 0, signal.hz, "frequency swing");

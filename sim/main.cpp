@@ -35,8 +35,8 @@ int openCommands(const std::filesystem::path& path) {
 int serve(const sim::CommandLine& line) {
   if (!line.service.stateDirectory.empty() && ::mkdir(line.service.stateDirectory.c_str(), 0700) != 0 &&
       errno != EEXIST) {
-    throw std::runtime_error("cannot create the state directory " + line.service.stateDirectory.string() + ": " +
-                             std::strerror(errno));
+    throw std::runtime_error("cannot create the state directory " + line.service.stateDirectory.string() +
+                             ": " + std::strerror(errno));
   }
   // The service's thread inherits this mask, so the signals reach the
   // signalfd below and nothing else.

@@ -15,7 +15,8 @@
 
 namespace sim {
 
-std::filesystem::path deviceSocketPath(const std::filesystem::path& directory, std::uint32_t id, DeviceState mode) {
+std::filesystem::path deviceSocketPath(const std::filesystem::path& directory, std::uint32_t id,
+                                       DeviceState mode) {
   char name[32];
   std::snprintf(name, sizeof name, mode == DeviceState::Bootloader ? "ARDV_BOOT_%08X" : "ARDV_DEV_%08X", id);
   return directory / name;
@@ -83,7 +84,9 @@ void Service::Impl::saveChangedState(bool force) {
 
 Service::Service(ServiceOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-Service::~Service() { stop(); }
+Service::~Service() {
+  stop();
+}
 
 void Service::start() {
   Impl& s = *impl_;
@@ -125,7 +128,9 @@ void Service::stop() {
   s.isRunning = false;
 }
 
-bool Service::running() const { return impl_->isRunning.load(); }
+bool Service::running() const {
+  return impl_->isRunning.load();
+}
 
 void Service::addDevice(const DeviceSpec& spec, Memory memory) {
   impl_->runInLoop([&] {
@@ -158,9 +163,7 @@ void Service::addDevice(const DeviceSpec& spec, Memory memory) {
 }
 
 void Service::unplug(std::uint32_t id) {
-  impl_->runInLoop([&] {
-    impl_->unplugDevice(impl_->find(id));
-  });
+  impl_->runInLoop([&] { impl_->unplugDevice(impl_->find(id)); });
 }
 
 void Service::Impl::unplugDevice(SimDevice& device) {
@@ -226,7 +229,9 @@ std::vector<std::string> Service::trace() const {
   return lines;
 }
 
-const std::filesystem::path& Service::directory() const { return impl_->options.directory; }
+const std::filesystem::path& Service::directory() const {
+  return impl_->options.directory;
+}
 
 std::filesystem::path Service::socketPath(std::uint32_t id, DeviceState mode) const {
   return deviceSocketPath(impl_->options.directory, id, mode);

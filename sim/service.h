@@ -50,7 +50,8 @@ struct ServiceOptions {
 };
 
 // <directory>/ARDV_BOOT_%08X for the bootloader, ARDV_DEV_%08X otherwise.
-std::filesystem::path deviceSocketPath(const std::filesystem::path& directory, std::uint32_t id, DeviceState mode);
+std::filesystem::path deviceSocketPath(const std::filesystem::path& directory, std::uint32_t id,
+                                       DeviceState mode);
 
 // Where a device's EEPROM is kept in the state directory: ARDV_%08X.eeprom.
 std::filesystem::path stateFilePath(const std::filesystem::path& stateDirectory, std::uint32_t id);

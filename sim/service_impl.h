@@ -31,8 +31,8 @@ struct Listener {
   Fd fd;
   Channel channel = Channel::Control;
   SimDevice* device = nullptr;  // null for the control device
-  std::filesystem::path path;  // empty for the stream form's listener
-  bool stream = false;         // TCP: packets behind their length
+  std::filesystem::path path;   // empty for the stream form's listener
+  bool stream = false;          // TCP: packets behind their length
   bool closed = false;
 };
 
@@ -81,10 +81,10 @@ struct SimDevice {
   Fault fault;                // the frame fault; None when the device is sound
   int framesBeforeFault = 0;  // frames still let through before it starts
   bool faultStarted = false;
-  int framesInFault = 0;  // frames taken since the fault started
+  int framesInFault = 0;                           // frames taken since the fault started
   std::map<std::size_t, std::uint8_t> stuckCells;  // EEPROM address -> the value it keeps
-  Bytes savedEeprom;    // what the state file holds
-  SavedChip savedChip;  // what the flash and configuration files hold
+  Bytes savedEeprom;                               // what the state file holds
+  SavedChip savedChip;                             // what the flash and configuration files hold
 };
 
 struct Service::Impl {

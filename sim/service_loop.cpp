@@ -37,7 +37,9 @@ void putU32(Bytes& bytes, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-Channel channelOf(DeviceState mode) { return mode == DeviceState::Bootloader ? Channel::Boot : Channel::Device; }
+Channel channelOf(DeviceState mode) {
+  return mode == DeviceState::Bootloader ? Channel::Boot : Channel::Device;
+}
 
 }  // namespace
 
@@ -162,8 +164,9 @@ void Service::Impl::onPacket(Connection& connection, const Bytes& p) {
   } else if (p.size() == 5 && p[0] == 'R') {
     onRead(connection, u32At(p, 1));
   } else {
-    std::fprintf(stderr, "ardv-sim: a client sent a request that is neither a write nor a read; "
-                         "its connection is closed\n");
+    std::fprintf(stderr,
+                 "ardv-sim: a client sent a request that is neither a write nor a read; "
+                 "its connection is closed\n");
     closeConnection(connection);
   }
 }
@@ -234,7 +237,8 @@ void Service::Impl::onRead(Connection& connection, std::uint32_t limit) {
 }
 
 void Service::Impl::apply(SimDevice& device, const Outcome& outcome) {
-  const bool mute = device.silent || faultShows(device, FaultKind::SilentAfter) || faultShows(device, FaultKind::Hang);
+  const bool mute =
+      device.silent || faultShows(device, FaultKind::SilentAfter) || faultShows(device, FaultKind::Hang);
   if (outcome.reply && !mute) {
     PendingReply reply{*outcome.reply, Steady::now() + options.latency};
     if (faultShows(device, FaultKind::Garbled)) {
@@ -267,7 +271,8 @@ void Service::Impl::serveReads(Steady::time_point now) {
     answerRead(*oldest, std::move(reply));
   }
   for (auto& connection : connections) {
-    if (!connection->closed && connection->read && connection->read->deadline <= now) answerRead(*connection, {});
+    if (!connection->closed && connection->read && connection->read->deadline <= now)
+      answerRead(*connection, {});
   }
 }
 
@@ -341,7 +346,8 @@ void Service::Impl::closeListener(Listener* listener) {
   if (!listener->path.empty()) ::unlink(listener->path.c_str());
   listener->fd.reset();
   listener->closed = true;
-  if (listener->device != nullptr && listener->device->listener == listener) listener->device->listener = nullptr;
+  if (listener->device != nullptr && listener->device->listener == listener)
+    listener->device->listener = nullptr;
 }
 
 void Service::Impl::closeConnectionsOf(SimDevice* device) {

@@ -66,9 +66,9 @@ bool Service::Impl::streamPacketWaiting(const Connection& connection) const {
   if (!connection.stream || connection.closed || connection.read) return false;
   const Bytes& inbox = connection.inbox;
   if (inbox.size() < 4) return false;
-  const std::uint32_t length = static_cast<std::uint32_t>(inbox[0]) | static_cast<std::uint32_t>(inbox[1]) << 8 |
-                               static_cast<std::uint32_t>(inbox[2]) << 16 |
-                               static_cast<std::uint32_t>(inbox[3]) << 24;
+  const std::uint32_t length =
+      static_cast<std::uint32_t>(inbox[0]) | static_cast<std::uint32_t>(inbox[1]) << 8 |
+      static_cast<std::uint32_t>(inbox[2]) << 16 | static_cast<std::uint32_t>(inbox[3]) << 24;
   return length > kPacketLimit || inbox.size() >= 4 + length;
 }
 
@@ -113,7 +113,8 @@ void Service::Impl::onOpenRequest(Connection& connection, const Bytes& packet) {
       if (found) break;
       const std::uint32_t id = device->spec.uniqueId;
       const bool present = device->listener != nullptr;
-      if (present && device->state == DeviceState::Firmware && idAfter(name, ardv::wire::kDevicePrefix) == id) {
+      if (present && device->state == DeviceState::Firmware &&
+          idAfter(name, ardv::wire::kDevicePrefix) == id) {
         connection.channel = Channel::Device;
         connection.device = device.get();
         found = true;
@@ -143,6 +144,8 @@ std::uint16_t Service::tcpPort() const {
   return port;
 }
 
-std::filesystem::path Service::tokenFile() const { return impl_->options.directory / kTokenFileName; }
+std::filesystem::path Service::tokenFile() const {
+  return impl_->options.directory / kTokenFileName;
+}
 
 }  // namespace sim

@@ -38,7 +38,8 @@ void saveEeprom(const std::filesystem::path& file, const Bytes& eeprom) {
   const std::filesystem::path temporary = file.string() + ".tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
-    throw std::runtime_error("cannot write the state file " + temporary.string() + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot write the state file " + temporary.string() + ": " +
+                             std::strerror(errno));
   }
   std::size_t done = 0;
   while (done < eeprom.size()) {

@@ -32,12 +32,13 @@ bool isLoopbackAddress(const std::string& host) {
 
 LoopbackEndpoint parseLoopbackEndpoint(const std::string& text) {
   const auto colon = text.rfind(':');
-  if (colon == std::string::npos) throw std::invalid_argument("--tcp is 127.0.0.1:PORT, not \"" + text + "\"");
+  if (colon == std::string::npos)
+    throw std::invalid_argument("--tcp is 127.0.0.1:PORT, not \"" + text + "\"");
   LoopbackEndpoint endpoint;
   endpoint.host = text.substr(0, colon);
   if (!isLoopbackAddress(endpoint.host)) {
-    throw std::invalid_argument("--tcp listens on a loopback address only (127.0.0.1), not \"" + endpoint.host +
-                                "\": the devices must not be reachable from another machine");
+    throw std::invalid_argument("--tcp listens on a loopback address only (127.0.0.1), not \"" +
+                                endpoint.host + "\": the devices must not be reachable from another machine");
   }
   const std::string port = text.substr(colon + 1);
   unsigned value = 0;
@@ -53,18 +54,21 @@ Fd listenOnLoopback(const LoopbackEndpoint& endpoint, std::uint16_t* port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(endpoint.port);
-  if (!isLoopbackAddress(endpoint.host) || ::inet_pton(AF_INET, endpoint.host.c_str(), &address.sin_addr) != 1) {
+  if (!isLoopbackAddress(endpoint.host) ||
+      ::inet_pton(AF_INET, endpoint.host.c_str(), &address.sin_addr) != 1) {
     throw std::runtime_error("the stream service listens on a loopback address only, not " + endpoint.host);
   }
   Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.valid()) throw std::runtime_error(std::string("cannot create a TCP socket: ") + std::strerror(errno));
+  if (!fd.valid())
+    throw std::runtime_error(std::string("cannot create a TCP socket: ") + std::strerror(errno));
   const int on = 1;
   ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   const std::string where = endpoint.host + ":" + std::to_string(endpoint.port);
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     throw std::runtime_error("cannot listen on " + where + ": " + std::strerror(errno));
   }
-  if (::listen(fd.get(), 16) != 0) throw std::runtime_error("cannot listen on " + where + ": " + std::strerror(errno));
+  if (::listen(fd.get(), 16) != 0)
+    throw std::runtime_error("cannot listen on " + where + ": " + std::strerror(errno));
   socklen_t size = sizeof address;
   ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &size);
   *port = ntohs(address.sin_port);
@@ -102,7 +106,8 @@ std::optional<Bytes> takeStreamPacket(Bytes& inbox, std::size_t limit, bool* too
 
 bool sendStreamPacket(const Fd& fd, const Bytes& packet) {
   Bytes framed(kLengthSize + packet.size());
-  for (std::size_t i = 0; i < kLengthSize; ++i) framed[i] = static_cast<std::uint8_t>(packet.size() >> (8 * i));
+  for (std::size_t i = 0; i < kLengthSize; ++i)
+    framed[i] = static_cast<std::uint8_t>(packet.size() >> (8 * i));
   std::copy(packet.begin(), packet.end(), framed.begin() + kLengthSize);
   // Answers are small and a client reads each before it asks again, so the
   // socket's buffer always takes one whole: a part sent means a stuck peer.

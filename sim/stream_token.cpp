@@ -35,8 +35,8 @@ void writePrivateFile(const std::filesystem::path& file, const std::string& text
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
   const std::string content = text + "\n";
-  bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, content.data(), content.size()) ==
-                                          static_cast<ssize_t>(content.size());
+  bool ok = ::fchmod(fd, 0600) == 0 &&
+            ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
   int error = errno;
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temporary.c_str(), file.c_str()) != 0) {

@@ -41,7 +41,8 @@ std::string Trace::format(std::chrono::milliseconds at, std::optional<std::uint3
 
 void Trace::log(std::optional<std::uint32_t> id, Channel channel, char direction, const Bytes& bytes) {
   if (!enabled()) return;
-  const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+  const auto at =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
   std::string line = format(at, id, channel, direction, bytes);
   if (file_ != nullptr) {
     std::fputs(line.c_str(), file_);

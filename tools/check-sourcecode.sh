@@ -23,4 +23,13 @@ hits=$(git grep -n -E '(ParamsLus|ParamsAEcrire|VariablesLues)\[[0-9]+\]|(Lit|Ec
 hits=$(git grep -n -I -E $'\t| +$' -- '*.cpp' '*.h' '*.cmake' 'CMakeLists.txt' 2>/dev/null | head -20)
 [ -n "$hits" ] && finding "tab or trailing blank" "$hits"
 
+# Every C++ file keeps the project's .clang-format; a table may switch it off
+# around itself with "// clang-format off" / "// clang-format on".
+if command -v clang-format >/dev/null; then
+  hits=$(git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run 2>&1 | grep -E '^[^ ].*: (warning|error):' | cut -d: -f1 | sort -u)
+  [ -n "$hits" ] && finding "not formatted by clang-format (run: clang-format -i FILE)" "$hits"
+else
+  finding "clang-format is missing" "install it with tools/install-deps.sh"
+fi
+
 exit $status

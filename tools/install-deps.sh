@@ -12,6 +12,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
+  # the source checks: the house format
+  clang-format
   # Windows cross-builds (32-bit and 64-bit), and Wine to run the 64-bit ones
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
   # outside oracles for the HEX loader

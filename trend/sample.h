@@ -20,6 +20,8 @@ struct Sample {
   std::int8_t flowUnit = 0;        // flow-unit code 0..6 the flow and volume are in
 };
 
-inline bool Measured(float value) { return !std::isnan(value); }
+inline bool Measured(float value) {
+  return !std::isnan(value);
+}
 
 }  // namespace trend

@@ -29,7 +29,9 @@ void SampleStore::Clear() {
   ring_.clear();
 }
 
-std::size_t SampleStore::FirstFrom(std::int64_t fromMs) const { return SpanOf(fromMs, INT64_MAX).first; }
+std::size_t SampleStore::FirstFrom(std::int64_t fromMs) const {
+  return SpanOf(fromMs, INT64_MAX).first;
+}
 
 SampleStore::Range SampleStore::SpanOf(std::int64_t fromMs, std::int64_t toMs) const {
   const auto setBack = [this](std::size_t i) { return i + 1 < size_ && At(i).timeMs > At(i + 1).timeMs; };

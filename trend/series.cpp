@@ -7,7 +7,9 @@
 namespace trend {
 namespace {
 
-bool KnownUnit(int code) { return code >= 0 && code < meter::kFlowUnitCount; }
+bool KnownUnit(int code) {
+  return code >= 0 && code < meter::kFlowUnitCount;
+}
 
 // Not meter::ConvertirDebit, which rounds to two decimals: a trend in a small
 // unit would turn into steps.
@@ -16,17 +18,22 @@ float Converted(float value, int from, int to, bool volume) {
   if (!KnownUnit(from) || !KnownUnit(to)) return kNotMeasured;
   const auto at = [](int code) { return static_cast<std::size_t>(code); };
   if (!volume) return static_cast<float>(value * meter::CoefsDebit()[at(from)][at(to)]);
-  return static_cast<float>(value * meter::CoefsVolume()[at(meter::VolumeUnitOf(from))][at(meter::VolumeUnitOf(to))]);
+  return static_cast<float>(value *
+                            meter::CoefsVolume()[at(meter::VolumeUnitOf(from))][at(meter::VolumeUnitOf(to))]);
 }
 
 }  // namespace
 
 float ValueOf(const Sample& sample, Series series, int flowUnit) {
   switch (series) {
-    case Series::FrequencyAverage: return sample.frequencyHz;
-    case Series::OutputCurrent: return sample.currentMa;
-    case Series::Flow: return Converted(sample.flow, sample.flowUnit, flowUnit, false);
-    case Series::Volume: return Converted(sample.volume, sample.flowUnit, flowUnit, true);
+    case Series::FrequencyAverage:
+      return sample.frequencyHz;
+    case Series::OutputCurrent:
+      return sample.currentMa;
+    case Series::Flow:
+      return Converted(sample.flow, sample.flowUnit, flowUnit, false);
+    case Series::Volume:
+      return Converted(sample.volume, sample.flowUnit, flowUnit, true);
   }
   return kNotMeasured;
 }

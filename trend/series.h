@@ -11,7 +11,7 @@ namespace trend {
 
 enum class Series { FrequencyAverage, Flow, OutputCurrent, Volume };
 inline constexpr std::array<Series, 4> kAllSeries = {Series::FrequencyAverage, Series::Flow,
-                                                      Series::OutputCurrent, Series::Volume};
+                                                     Series::OutputCurrent, Series::Volume};
 
 // The sample's figure of `series`, with flow and volume converted from the
 // sample's flow unit to `flowUnit` (volume to that unit's volume unit);

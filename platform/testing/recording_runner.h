@@ -23,7 +23,7 @@ class RecordingRunner : public ProcessRunner {
 
   std::vector<Call> calls;
   bool startSucceeds = true;
-  int exitCode = 0;  // what the started program ends with
+  int exitCode = 0;                        // what the started program ends with
   std::function<void(const Call&)> onRun;  // lets a test play the started program
 };
 

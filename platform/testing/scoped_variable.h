@@ -21,8 +21,10 @@ class ScopedVariable {
 #ifdef _WIN32
     _putenv_s(name_, value ? value->c_str() : "");
 #else
-    if (value) ::setenv(name_, value->c_str(), 1);
-    else ::unsetenv(name_);
+    if (value)
+      ::setenv(name_, value->c_str(), 1);
+    else
+      ::unsetenv(name_);
 #endif
   }
 

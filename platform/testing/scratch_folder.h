@@ -21,9 +21,12 @@ class ScratchFolder {
 #ifdef _WIN32
     std::random_device random;
     for (int attempt = 0; path_.empty(); ++attempt) {
-      const auto candidate = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(random()));
-      if (std::filesystem::create_directory(candidate)) path_ = candidate;
-      else if (attempt == 100) throw std::filesystem::filesystem_error("no free scratch folder name", candidate, {});
+      const auto candidate =
+          std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate))
+        path_ = candidate;
+      else if (attempt == 100)
+        throw std::filesystem::filesystem_error("no free scratch folder name", candidate, {});
     }
 #else
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
@@ -40,7 +43,9 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const {
+    return path_;
+  }
 
  private:
   std::filesystem::path path_;

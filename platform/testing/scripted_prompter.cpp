@@ -6,11 +6,15 @@ namespace {
 Answer firstButton(Buttons buttons) {
   switch (buttons) {
     case Buttons::YesNo:
-    case Buttons::YesNoCancel: return Answer::Yes;
-    case Buttons::RetryCancel: return Answer::Retry;
-    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    case Buttons::YesNoCancel:
+      return Answer::Yes;
+    case Buttons::RetryCancel:
+      return Answer::Retry;
+    case Buttons::AbortRetryIgnore:
+      return Answer::Abort;
     case Buttons::Ok:
-    case Buttons::OkCancel: break;
+    case Buttons::OkCancel:
+      break;
   }
   return Answer::Ok;
 }
@@ -45,6 +49,8 @@ std::optional<std::string> ScriptedPrompter::openFile(const FileDialog& dialog) 
   return path;
 }
 
-std::optional<std::string> ScriptedPrompter::saveFile(const FileDialog& dialog) { return openFile(dialog); }
+std::optional<std::string> ScriptedPrompter::saveFile(const FileDialog& dialog) {
+  return openFile(dialog);
+}
 
 }  // namespace platform::fakes

@@ -24,9 +24,11 @@ int RunBatch(const std::string& commandLine, const std::filesystem::path& folder
 int ExitStatusFor(Outcome outcome) {
   switch (outcome) {
     case Outcome::Completed:
-    case Outcome::Identified: return kExitCompleted;
+    case Outcome::Identified:
+      return kExitCompleted;
     case Outcome::Failed:
-    case Outcome::Cancelled: break;
+    case Outcome::Cancelled:
+      break;
   }
   return kExitFailed;
 }

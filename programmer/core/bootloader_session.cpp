@@ -56,7 +56,9 @@ std::optional<std::uint8_t> ByteValue(const std::string& text, int lowest) {
   return static_cast<std::uint8_t>(*value);
 }
 
-int ToProgress(std::uint64_t value) { return value > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(value); }
+int ToProgress(std::uint64_t value) {
+  return value > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(value);
+}
 
 }  // namespace
 
@@ -210,8 +212,8 @@ int BootloaderSession::ProgramFlash(int rows) {
     const auto row = ParseRowLine(line);
     if (!row) return kBrokenRowFile;
     auto bytes = row->bytes;
-    BootRecord record = Record(kCmdWriteFlash, 16, row->address / chip_.bytesperaddr, chip_.writeblock,
-                               chip_.bytesperaddr);
+    BootRecord record =
+        Record(kCmdWriteFlash, 16, row->address / chip_.bytesperaddr, chip_.writeblock, chip_.bytesperaddr);
     const int result = c_.boot.WritePIC(PicHandle_, record, bytes.data());
     if (result < 0) return result;
   }
@@ -231,11 +233,13 @@ std::string BootloaderSession::VerifyFlash() {
     BootRecord record = Record(kCmdReadFlash, 16, row.address / chip_.bytesperaddr, 16, chip_.bytesperaddr);
     const int result = c_.boot.ReadPIC(PicHandle_, record, read.data());
     const std::string where = "0x" + HexDigits(row.address, 6);
-    if (result <= 0) return "Verify error: the row at " + where + " cannot be read back (code " + std::to_string(result) + ")";
+    if (result <= 0)
+      return "Verify error: the row at " + where + " cannot be read back (code " + std::to_string(result) +
+             ")";
     for (std::size_t i = 0; i < 16; ++i)
       if (read[i] != row.bytes[i])
-        return "Verify error at 0x" + HexDigits(row.address + static_cast<std::uint32_t>(i), 6) + ": written " +
-               HexDigits(row.bytes[i], 2) + ", read back " + HexDigits(read[i], 2);
+        return "Verify error at 0x" + HexDigits(row.address + static_cast<std::uint32_t>(i), 6) +
+               ": written " + HexDigits(row.bytes[i], 2) + ", read back " + HexDigits(read[i], 2);
   }
   return {};
 }
@@ -243,7 +247,8 @@ std::string BootloaderSession::VerifyFlash() {
 int BootloaderSession::WriteTopRowMarker() {
   std::array<std::uint8_t, 16> marker;
   marker.fill(kEndMarkerByte);
-  BootRecord record = Record(kCmdWriteFlash, 16, TopRow() / chip_.bytesperaddr, chip_.writeblock, chip_.bytesperaddr);
+  BootRecord record =
+      Record(kCmdWriteFlash, 16, TopRow() / chip_.bytesperaddr, chip_.writeblock, chip_.bytesperaddr);
   return c_.boot.WritePIC(PicHandle_, record, marker.data());
 }
 

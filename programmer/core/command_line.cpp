@@ -15,7 +15,9 @@ std::string JoinArguments(int argc, const char* const* argv) {
   return line;
 }
 
-std::string TargetSection(const std::string& device) { return device == "K-NODEPILE" ? "K-NODE" : device; }
+std::string TargetSection(const std::string& device) {
+  return device == "K-NODEPILE" ? "K-NODE" : device;
+}
 
 bool HasOption(const std::string& commandLine, const std::string& name) {
   std::string rest = commandLine;

@@ -18,6 +18,8 @@ std::vector<ConfigWrite> ConfigBytesFor(const std::string& device) {
   return row == table.end() ? std::vector<ConfigWrite>{} : row->second;
 }
 
-bool StopsAtFirstConfigFailure(const std::string& device) { return device == "K-MOTOR"; }
+bool StopsAtFirstConfigFailure(const std::string& device) {
+  return device == "K-MOTOR";
+}
 
 }  // namespace programmer

@@ -7,7 +7,6 @@
 #include <istream>
 #include <ostream>
 
-
 namespace programmer {
 
 namespace {
@@ -134,7 +133,8 @@ int SplitHexStream(std::istream& in, const RegionStreams& out, SplitFailure& fai
     const int offsetLow = ByteAt(line, 5);
     const int type = ByteAt(line, 7);
     step = kStepRecordRead;
-    if (count < 0 || offsetHigh < 0 || offsetLow < 0 || type < 0) return fail(kConversionError, "bad record field");
+    if (count < 0 || offsetHigh < 0 || offsetLow < 0 || type < 0)
+      return fail(kConversionError, "bad record field");
     const auto offset = static_cast<std::uint32_t>(offsetHigh * 256 + offsetLow);
     if (type == 0x01) break;
     if (type == 0x04) {
@@ -156,11 +156,24 @@ int SplitHexStream(std::istream& in, const RegionStreams& out, SplitFailure& fai
     const Placement place = Place(upper, offset);
     std::ostream* sink = nullptr;
     switch (place.region) {
-      case Region::Program: sink = out.prog; step = kStepWriteProg; break;
-      case Region::UserId: sink = out.userId; step = kStepWriteUserId; break;
-      case Region::Config: sink = out.config; step = kStepWriteConfig; break;
-      case Region::Eeprom: sink = out.ee; step = kStepWriteEe; break;
-      case Region::None: continue;
+      case Region::Program:
+        sink = out.prog;
+        step = kStepWriteProg;
+        break;
+      case Region::UserId:
+        sink = out.userId;
+        step = kStepWriteUserId;
+        break;
+      case Region::Config:
+        sink = out.config;
+        step = kStepWriteConfig;
+        break;
+      case Region::Eeprom:
+        sink = out.ee;
+        step = kStepWriteEe;
+        break;
+      case Region::None:
+        continue;
     }
     char text[kRowLineLength];
     for (std::size_t row = 0; row < end; row += 16) {
@@ -174,8 +187,8 @@ int SplitHexStream(std::istream& in, const RegionStreams& out, SplitFailure& fai
 }
 
 std::string SplitFailureText(const SplitFailure& failure) {
-  return "ERR " + std::to_string(failure.number) + "/" + std::to_string(failure.step) + " (" + failure.description +
-         ")";
+  return "ERR " + std::to_string(failure.number) + "/" + std::to_string(failure.step) + " (" +
+         failure.description + ")";
 }
 
 }  // namespace programmer

@@ -61,9 +61,11 @@ int SplitHexFile(const std::filesystem::path& folder, const RegionFiles& regions
                                                                  {&regions.UserIdFile, kStepCreateUserId},
                                                                  {&regions.ConfigFile, kStepCreateConfig}}};
   for (std::size_t i = 0; i < files.size(); ++i)
-    if (!files[i].open(folder, *order[i].first)) return ShowFailure(prompter, FailureFromErrno(order[i].second));
+    if (!files[i].open(folder, *order[i].first))
+      return ShowFailure(prompter, FailureFromErrno(order[i].second));
   SplitFailure failure;
-  const int rows = SplitHexStream(in, {&files[0].stream, &files[1].stream, &files[2].stream, &files[3].stream}, failure);
+  const int rows =
+      SplitHexStream(in, {&files[0].stream, &files[1].stream, &files[2].stream, &files[3].stream}, failure);
   if (rows < 0) return ShowFailure(prompter, failure);
   const int writeSteps[] = {kStepWriteProg, kStepWriteEe, kStepWriteUserId, kStepWriteConfig};
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -17,7 +17,8 @@ std::string WithoutLineEnd(std::string line) {
 // A value written between double quotes keeps its blanks, as the Windows
 // profile reader does.
 std::string Unquoted(std::string value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    return value.substr(1, value.size() - 2);
   return value;
 }
 }  // namespace
@@ -40,7 +41,8 @@ IniFile IniFile::Parse(const std::string& text) {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       const auto close = line.find(']');
-      const std::string name = ToUpper(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
+      const std::string name =
+          ToUpper(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
       current = &ini.sections_[name];
       continue;
     }

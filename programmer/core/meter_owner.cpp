@@ -19,8 +19,8 @@ std::optional<std::string> OwnMeter(const Settings& settings, platform::MeterLoc
   // A lock folder that cannot be used must not keep a device from being
   // programmed: said on the error stream, and the run goes on.
   if (lock.state() == platform::MeterLock::State::Failed)
-    std::cerr << kProgrammerTitle << ": warning: " << lock.error() << "; another program could talk to device "
-              << idText << " at the same time\n";
+    std::cerr << kProgrammerTitle << ": warning: " << lock.error()
+              << "; another program could talk to device " << idText << " at the same time\n";
   return std::nullopt;
 }
 

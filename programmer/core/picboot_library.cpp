@@ -27,7 +27,8 @@ using OpenFn = std::int32_t(PICBOOT_CALL*)(std::int32_t, std::int32_t, std::int3
 using CloseFn = std::int16_t(PICBOOT_CALL*)(std::int32_t);
 using SendRawFn = std::int16_t(PICBOOT_CALL*)(std::int32_t, const std::uint8_t*, std::int32_t);
 using ReadRawFn = std::int16_t(PICBOOT_CALL*)(std::int32_t, std::uint8_t*, std::uint8_t*);
-using SendGetFn = std::int16_t(PICBOOT_CALL*)(std::int32_t, std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
+using SendGetFn = std::int16_t(PICBOOT_CALL*)(std::int32_t, std::uint8_t*, std::int32_t, std::int32_t,
+                                              std::int32_t);
 using RecordFn = std::int16_t(PICBOOT_CALL*)(std::int32_t, BootRecord*, std::uint8_t*);
 
 }  // namespace
@@ -84,9 +85,12 @@ std::int32_t LoadedBootloader::OpenPIC(std::int32_t deviceId, std::int32_t reser
   return bound().open(deviceId, reserved, mode);
 }
 
-std::int16_t LoadedBootloader::ClosePIC(std::int32_t handle) { return bound().close(handle); }
+std::int16_t LoadedBootloader::ClosePIC(std::int32_t handle) {
+  return bound().close(handle);
+}
 
-std::int16_t LoadedBootloader::SendRawData(std::int32_t handle, const std::uint8_t* bytes, std::int32_t count) {
+std::int16_t LoadedBootloader::SendRawData(std::int32_t handle, const std::uint8_t* bytes,
+                                           std::int32_t count) {
   return bound().sendRaw(handle, bytes, count);
 }
 
@@ -94,8 +98,9 @@ std::int16_t LoadedBootloader::ReadRawData(std::int32_t handle, std::uint8_t* bu
   return bound().readRaw(handle, buffer, &flag);
 }
 
-std::int16_t LoadedBootloader::SendGetPacket(std::int32_t handle, std::uint8_t* packet, std::int32_t sendCount,
-                                             std::int32_t receiveLimit, std::int32_t retries) {
+std::int16_t LoadedBootloader::SendGetPacket(std::int32_t handle, std::uint8_t* packet,
+                                             std::int32_t sendCount, std::int32_t receiveLimit,
+                                             std::int32_t retries) {
   return bound().sendGet(handle, packet, sendCount, receiveLimit, retries);
 }
 

@@ -12,13 +12,16 @@ namespace programmer {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Windows file names do not depend on case.
 bool StartsWithPath(const std::string& text, const std::string& path) {
   if (path.empty() || text.size() < path.size()) return false;
   for (std::size_t i = 0; i < path.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(path[i])))
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(path[i])))
       return false;
   return text.size() == path.size() || IsBlank(text[path.size()]);
 }

@@ -50,7 +50,8 @@ std::filesystem::path MakePrivateFolder() {
 #else
   std::string pattern = base.string() + "XXXXXX";
   if (!mkdtemp(pattern.data()))
-    throw std::filesystem::filesystem_error("mkdtemp", base.parent_path(), std::error_code(errno, std::generic_category()));
+    throw std::filesystem::filesystem_error("mkdtemp", base.parent_path(),
+                                            std::error_code(errno, std::generic_category()));
   return pattern;
 #endif
 }

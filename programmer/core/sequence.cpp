@@ -36,7 +36,8 @@ class NotClosable {
 
 class Sequence {
  public:
-  Sequence(SessionContext context, std::ostream& trace) : c_(context), s_(context.settings), session_(context), trace_(trace) {}
+  Sequence(SessionContext context, std::ostream& trace)
+      : c_(context), s_(context.settings), session_(context), trace_(trace) {}
 
   Outcome Run() {
     try {
@@ -102,7 +103,8 @@ class Sequence {
   std::optional<Outcome> LoadHexFile(int& rows) {
     rows = SplitHexFile(s_.folder, s_.regions, HexPathForOpening(), c_.prompter);
     if (rows < 1) return Fail("Error loading file: " + s_.HexFile);
-    if (const auto refused = RowOutsideTheRange()) return Fail("Error loading file: " + s_.HexFile + " (" + *refused + ")");
+    if (const auto refused = RowOutsideTheRange())
+      return Fail("Error loading file: " + s_.HexFile + " (" + *refused + ")");
     if (const auto clash = RowUnderTheMarker()) {
       return Fail("Error loading file: " + s_.HexFile + " (it holds data at 0x" + HexDigits(*clash, 6) +
                   ", in the top row, which the end marker fills with 55)");
@@ -140,9 +142,9 @@ class Sequence {
     // 0xFF): the programming failed, whatever was written before.
     if (!application && !s_.IdOnly) return Fail("FLASH empty or corrupt");
     if (s_.IdOnly)
-      session_.Show("Device = " + session_.ChipName() + " (Code = " +
-                        HexDigits(static_cast<std::uint32_t>(session_.DeviceCode()), 1) + ") REV " +
-                        std::to_string(session_.Revision()) + "\r" + configText,
+      session_.Show("Device = " + session_.ChipName() +
+                        " (Code = " + HexDigits(static_cast<std::uint32_t>(session_.DeviceCode()), 1) +
+                        ") REV " + std::to_string(session_.Revision()) + "\r" + configText,
                     Icon::None);
     session_.CloseConnection();
     if (s_.IdOnly) return Outcome::Identified;
@@ -176,7 +178,8 @@ class Sequence {
     for (const Row& row : MergedImage(*rows)) {
       if (row.address != session_.TopRow()) continue;
       for (std::size_t i = 0; i < row.bytes.size(); ++i) {
-        if (row.bytes[i] != 0xFF && row.bytes[i] != kEndMarkerByte) return row.address + static_cast<std::uint32_t>(i);
+        if (row.bytes[i] != 0xFF && row.bytes[i] != kEndMarkerByte)
+          return row.address + static_cast<std::uint32_t>(i);
       }
     }
     return std::nullopt;
@@ -228,7 +231,8 @@ class Sequence {
   }
 
   std::string ByteText(int value) const {
-    return value < 0 ? HexDigits(static_cast<std::uint16_t>(value), 4) : HexDigits(static_cast<std::uint32_t>(value), 1);
+    return value < 0 ? HexDigits(static_cast<std::uint16_t>(value), 4)
+                     : HexDigits(static_cast<std::uint32_t>(value), 1);
   }
 
   std::string ConfigText() {
@@ -278,7 +282,8 @@ class Sequence {
       session_.Yield();
       std::uint8_t flag = 0;
       const int received = c_.boot.ReadRawData(handle, buffer.data(), flag);
-      for (int i = 0; i < received && i < kRawBufferSize; ++i) trace_ << HexDigits(buffer[static_cast<std::size_t>(i)], 2) << ' ';
+      for (int i = 0; i < received && i < kRawBufferSize; ++i)
+        trace_ << HexDigits(buffer[static_cast<std::size_t>(i)], 2) << ' ';
       if (received > 0) trace_ << std::endl;
     }
   }
@@ -299,6 +304,8 @@ std::vector<std::uint8_t> BootloadCommand(const Settings& settings) {
   return command;
 }
 
-Outcome RunSequence(SessionContext context, std::ostream& trace) { return Sequence(context, trace).Run(); }
+Outcome RunSequence(SessionContext context, std::ostream& trace) {
+  return Sequence(context, trace).Run();
+}
 
 }  // namespace programmer

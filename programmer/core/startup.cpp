@@ -62,8 +62,8 @@ bool Fail(platform::Prompter& prompter, const std::string& text) {
 
 // Step 8: the bootload command from the device's section, or for an
 // identification without a device from the CMDLEN option and code 23.
-bool SetBootloadCommand(Settings& settings, const IniFile& ini, const std::optional<std::int64_t>& cmdLenOption,
-                        platform::Prompter& prompter) {
+bool SetBootloadCommand(Settings& settings, const IniFile& ini,
+                        const std::optional<std::int64_t>& cmdLenOption, platform::Prompter& prompter) {
   if (settings.Target.empty()) {
     const auto length = CommandByte(cmdLenOption.value_or(9), kMaxCommandLength);
     if (!length) return Fail(prompter, "CMDLEN must be a number from 0 to 51");
@@ -121,7 +121,8 @@ std::optional<Settings> Startup(const std::string& commandLine, const std::files
   const auto regionName = [&](const char* key) {
     return std::filesystem::path(ini->ReadIniValue("PIC18FBOOT", key)).filename().string();
   };
-  settings.regions = {regionName("progmem"), regionName("eedata"), regionName("userid"), regionName("config")};
+  settings.regions = {regionName("progmem"), regionName("eedata"), regionName("userid"),
+                      regionName("config")};
   // A run that programs nothing splits no HEX file and needs no folder.
   if (!settings.NoProg) {
     if (const auto error = PlaceRegionFilesPrivately(settings); !error.empty()) {

@@ -7,7 +7,9 @@
 namespace programmer {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 }  // namespace
 
 std::string Trim(std::string_view text) {

@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::istringstream check(text);
   const int code = programmer::CheckHexStream(check);
-  Require(code == programmer::kHexOk || code == programmer::kHexEmpty || code == programmer::kHexBadChecksum ||
-          code == programmer::kHexBadLine || code == programmer::kHexNoEndRecord);
+  Require(code == programmer::kHexOk || code == programmer::kHexEmpty ||
+          code == programmer::kHexBadChecksum || code == programmer::kHexBadLine ||
+          code == programmer::kHexNoEndRecord);
   if (code != programmer::kHexOk) return 0;
   std::istringstream in(text);
   std::ostringstream prog, ee, userId, config;

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   programmer::Settings settings;
   int warnings = 0;
-  const auto parsed = programmer::ParseCommandLine(commandLine, ini, settings, [&](const std::string&) { ++warnings; });
+  const auto parsed =
+      programmer::ParseCommandLine(commandLine, ini, settings, [&](const std::string&) { ++warnings; });
   Require(settings.Device == programmer::ToUpper(settings.Device));
   Require(settings.HexFile == programmer::ToUpper(settings.HexPath));
   Require(!settings.IdOnly || settings.NoProg);

@@ -33,15 +33,25 @@ frmMain::frmMain(Settings settings, Bootloader& boot, platform::Prompter& prompt
   layout->addWidget(ProgressBar1);
 }
 
-void frmMain::setStatus(const std::string& text) { txtOpStatus->setText(QString::fromStdString(text)); }
+void frmMain::setStatus(const std::string& text) {
+  txtOpStatus->setText(QString::fromStdString(text));
+}
 
-void frmMain::setProgressVisible(bool visible) { ProgressBar1->setVisible(visible); }
+void frmMain::setProgressVisible(bool visible) {
+  ProgressBar1->setVisible(visible);
+}
 
-void frmMain::setProgressRange(int maximum) { ProgressBar1->setRange(0, maximum); }
+void frmMain::setProgressRange(int maximum) {
+  ProgressBar1->setRange(0, maximum);
+}
 
-void frmMain::setProgressValue(int value) { ProgressBar1->setValue(value); }
+void frmMain::setProgressValue(int value) {
+  ProgressBar1->setValue(value);
+}
 
-void frmMain::processEvents() { QCoreApplication::processEvents(); }
+void frmMain::processEvents() {
+  QCoreApplication::processEvents();
+}
 
 void frmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   // The help text of the message box, with plain line ends for a terminal.
   std::string help = programmer::HelpText() + "\n";
   for (auto cr = help.find('\r'); cr != std::string::npos; cr = help.find('\r', cr)) help.erase(cr, 1);
-  if (const auto status = platform::AnswerInfoOption(argc, argv, programmer::kProgrammerTitle, help.c_str(), std::cout))
+  if (const auto status =
+          platform::AnswerInfoOption(argc, argv, programmer::kProgrammerTitle, help.c_str(), std::cout))
     return *status;
   const std::string commandLine = programmer::ProgramCommandLine(argc, argv);
   const auto folder = platform::ProgramFolder();

@@ -9,19 +9,24 @@ namespace programmer {
 namespace {
 QMessageBox::Icon QtIcon(platform::Icon icon) {
   switch (icon) {
-    case platform::Icon::Information: return QMessageBox::Information;
-    case platform::Icon::Warning: return QMessageBox::Warning;
-    case platform::Icon::Critical: return QMessageBox::Critical;
-    case platform::Icon::Question: return QMessageBox::Question;
-    case platform::Icon::None: break;
+    case platform::Icon::Information:
+      return QMessageBox::Information;
+    case platform::Icon::Warning:
+      return QMessageBox::Warning;
+    case platform::Icon::Critical:
+      return QMessageBox::Critical;
+    case platform::Icon::Question:
+      return QMessageBox::Question;
+    case platform::Icon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 }  // namespace
 
 platform::Answer QtPrompter::show(const platform::Message& message) {
-  QMessageBox box(QtIcon(message.icon), QString::fromStdString(message.caption), QString::fromStdString(message.text),
-                  QMessageBox::Ok, parent_);
+  QMessageBox box(QtIcon(message.icon), QString::fromStdString(message.caption),
+                  QString::fromStdString(message.text), QMessageBox::Ok, parent_);
   box.exec();
   return platform::Answer::Ok;
 }
@@ -47,9 +52,9 @@ std::optional<std::string> QtPrompter::openFile(const platform::FileDialog& dial
 }
 
 std::optional<std::string> QtPrompter::saveFile(const platform::FileDialog& dialog) {
-  const QString path = QFileDialog::getSaveFileName(parent_, QString::fromStdString(dialog.caption),
-                                                    QString::fromStdString(dialog.startFolder),
-                                                    QtFilter(dialog.filter));
+  const QString path =
+      QFileDialog::getSaveFileName(parent_, QString::fromStdString(dialog.caption),
+                                   QString::fromStdString(dialog.startFolder), QtFilter(dialog.filter));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }

@@ -1,5 +1,6 @@
 // The valve and size calibration dialog and the production report window,
 // over the user screen and a simulated Dorvane.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
 #include <clocale>
 #include <ctime>
@@ -149,7 +149,8 @@ TEST(CalibrationDialog, AfterATimeOutWritesNothing) {
 int FilesUnder(const std::filesystem::path& folder) {
   if (!std::filesystem::exists(folder)) return 0;
   int count = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) count += entry.is_regular_file() ? 1 : 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    count += entry.is_regular_file() ? 1 : 0;
   return count;
 }
 
@@ -222,8 +223,8 @@ TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
 // whatever it proposed, and looked at first.
 class SaveAsProposed : public app::QtPrompter {
  public:
-  QString folder;         // where the dialog opened
-  QStringList proposed;   // the file it would save, as it stands in the dialog
+  QString folder;        // where the dialog opened
+  QStringList proposed;  // the file it would save, as it stands in the dialog
   bool asksToReplace = true;
 
  protected:

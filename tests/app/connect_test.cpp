@@ -1,5 +1,6 @@
 // The device list against simulated meters: the lines, the pick, "Cancel",
 // "View All" and the session state each way of leaving leaves.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -89,8 +89,8 @@ TEST_F(DeviceListWindow, APickedMeterIsOwnedAndACommandLineRestoreOfItSendsNothi
   const auto eeprom = sim.service().memory(kMeter).eeprom;
   cli::testing::CliProcess restore(data.path(), {"restore", "--id", "0x1A2B", file.string(), "--yes"});
   EXPECT_EQ(restore.Wait(), 5);
-  EXPECT_NE(restore.err().find("the meter 0x00001A2B is in use by dorvane (process " + std::to_string(getpid()) +
-                               "); nothing was sent to it"),
+  EXPECT_NE(restore.err().find("the meter 0x00001A2B is in use by dorvane (process " +
+                               std::to_string(getpid()) + "); nothing was sent to it"),
             std::string::npos)
       << restore.err();
   EXPECT_EQ(sim.transfers(kMeter, 'W').size(), framesBefore) << "a request reached the meter";
@@ -109,13 +109,15 @@ TEST_F(DeviceListWindow, AMeterThatAnotherProgramHoldsIsShownInUseAndNotPicked) 
   ASSERT_TRUE(held) << monitor.err();
   window.show();
   window.Load();
-  const QString inUse = "Dorvane 00001A2B \u2014 in use by dorvane-cli (process " + QString::number(monitor.pid()) + ")";
+  const QString inUse =
+      "Dorvane 00001A2B \u2014 in use by dorvane-cli (process " + QString::number(monitor.pid()) + ")";
   ASSERT_EQ(Lines(), QStringList{inUse});
   const auto shownBefore = prompter.shown.size();
   QTest::mouseClick(window.Listeeline->viewport(), Qt::LeftButton, {},
                     window.Listeeline->visualItemRect(window.Listeeline->item(0)).center());
   ASSERT_EQ(prompter.shown.size(), shownBefore + 1);
-  EXPECT_NE(prompter.shown.back().text.find("in use by dorvane-cli (process " + std::to_string(monitor.pid()) + ")"),
+  EXPECT_NE(prompter.shown.back().text.find("in use by dorvane-cli (process " +
+                                            std::to_string(monitor.pid()) + ")"),
             std::string::npos)
       << prompter.shown.back().text;
   EXPECT_TRUE(window.isVisible());

@@ -89,9 +89,10 @@ class Probe {
 void PostClick(QWidget* widget) {
   const QPointF at = QRectF(widget->rect()).center();
   for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QCoreApplication::postEvent(widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                        Qt::NoModifier));
+    QCoreApplication::postEvent(
+        widget,
+        new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
   }
 }
 
@@ -107,13 +108,15 @@ class Painting : public ::testing::Test, public app::testing::MeterScreenTest {
   // A reading tick that got through would send requests of its own.
   bool TickRequestsSent(std::size_t from) const {
     const auto all = Sent();
-    return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(from), all.end(), [](const std::string& frame) {
-      return frame.rfind("FB ", 0) == 0 || frame.rfind("FC ", 0) == 0 || frame.rfind("F2 ", 0) == 0;
-    });
+    return std::any_of(
+        all.begin() + static_cast<std::ptrdiff_t>(from), all.end(), [](const std::string& frame) {
+          return frame.rfind("FB ", 0) == 0 || frame.rfind("FC ", 0) == 0 || frame.rfind("F2 ", 0) == 0;
+        });
   }
   std::size_t Asked(const char* key) const {
-    return static_cast<std::size_t>(std::count_if(prompter.shown.begin(), prompter.shown.end(),
-                                                   [&](const auto& m) { return m.text == session.LookupMessage(key); }));
+    return static_cast<std::size_t>(
+        std::count_if(prompter.shown.begin(), prompter.shown.end(),
+                      [&](const auto& m) { return m.text == session.LookupMessage(key); }));
   }
 
   app::MainScreen& s = screen;
@@ -156,8 +159,9 @@ TEST_F(Painting, ABlockWriteCountsItsBytesOnTheWindowAndTakesNoInputNorTick) {
     }
   }
   EXPECT_EQ(writing.back().value, 185);
-  EXPECT_TRUE(probe.SeenInOrder({"Reading the parameters: byte 1 of 187", "Writing the parameters: byte 1 of 185",
-                                 "Checking the written parameters: byte 183 of 183", "Resetting the meter"}));
+  EXPECT_TRUE(
+      probe.SeenInOrder({"Reading the parameters: byte 1 of 187", "Writing the parameters: byte 1 of 185",
+                         "Checking the written parameters: byte 183 of 183", "Resetting the meter"}));
   // Nothing the user did reached the window.
   EXPECT_FALSE(s.LectureContinu->isChecked());
   EXPECT_EQ(s.Text1[11]->text(), typed);
@@ -250,7 +254,8 @@ TEST_F(UpdateProgress, TheUpdateNamesItsStepAndCountsItsPausesDown) {
   prompter.paths = {data.HexFile()};
   Probe probe(window, [] {
     // The valve and size are left as they are.
-    if (auto* dialog = qobject_cast<app::frmCalibration*>(QApplication::activeModalWidget())) dialog->Sortir->click();
+    if (auto* dialog = qobject_cast<app::frmCalibration*>(QApplication::activeModalWidget()))
+      dialog->Sortir->click();
   });
 
   QTest::mouseClick(window.CommandUpdate, Qt::LeftButton);
@@ -263,7 +268,8 @@ TEST_F(UpdateProgress, TheUpdateNamesItsStepAndCountsItsPausesDown) {
       "Update, step 8 of 22: waiting for the new firmware" + dash + "3 s left",
       "Update, step 8 of 22: waiting for the new firmware" + dash + "1 s left",
       "Update, step 11 of 22: writing the settings back" + dash + "Writing the parameters: byte 1 of 185",
-      "Update, step 11 of 22: writing the settings back" + dash + "Checking the written parameters: byte 1 of 183",
+      "Update, step 11 of 22: writing the settings back" + dash +
+          "Checking the written parameters: byte 1 of 183",
       "Update, step 12 of 22: waiting" + dash + "1 s left",
       "Update, steps 13 and 14 of 22: the factory values request" + dash + "Resetting the meter, 2 s left",
       "Update, step 15 of 22: waiting for the meter to restart" + dash + "3 s left",
@@ -272,11 +278,12 @@ TEST_F(UpdateProgress, TheUpdateNamesItsStepAndCountsItsPausesDown) {
       "Update, steps 18 and 19 of 22: reading the meter" + dash + "Reading the parameters: byte 1 of 187",
       "Update, step 22 of 22: resetting the meter" + dash + "Resetting the meter, 2 s left",
       "Update, step 22 of 22: resetting the meter" + dash + "3 s left",
-  })) << [&probe] {
-    QStringList texts;
-    for (const auto& s : probe.seen) texts << s.text;
-    return texts.join('\n').toStdString();
-  }();
+  })) <<
+      [&probe] {
+        QStringList texts;
+        for (const auto& s : probe.seen) texts << s.text;
+        return texts.join('\n').toStdString();
+      }();
   EXPECT_FALSE(probe.Shown());
   // Once the update is over its step is no longer shown.
   const auto seen = probe.seen.size();

@@ -30,8 +30,8 @@
 #include "app/session.h"
 #include "app/update_comparison.h"
 #include "config/message_keys.h"
-#include "meter/gestion_date.h"
 #include "meter/backup_store.h"
+#include "meter/gestion_date.h"
 #include "meter/parameter_map.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
@@ -66,7 +66,8 @@ class SteppingClock : public platform::fakes::TestClock {
 // program built, then ";batch".
 class BatchRunner : public platform::ProcessRunner {
  public:
-  platform::ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) override {
+  platform::ProcessExit runAndWait(const std::string& program,
+                                   const std::vector<std::string>& arguments) override {
     calls.push_back({program, arguments});
     if (beforeRun) beforeRun();
     auto batch = arguments;
@@ -397,7 +398,8 @@ TEST_F(FirmwareUpdateEndToEnd, AMeterLeftInItsBootloaderIsListedReprogrammedAndR
   ASSERT_GE(prompter_.shown.size(), 3u);
   EXPECT_EQ(prompter_.shown[0].text, config::keys::kProgramBootloader);
   EXPECT_EQ(prompter_.shown[1].text.rfind(config::keys::kRestoreNewestBackup, 0), 0u);
-  EXPECT_EQ(prompter_.shown.back().text.rfind(config::keys::kSettingsRestored, 0), 0u) << prompter_.shown.back().text;
+  EXPECT_EQ(prompter_.shown.back().text.rfind(config::keys::kSettingsRestored, 0), 0u)
+      << prompter_.shown.back().text;
   const auto log = meter::OperationsLog(meter::DefaultOperationsLogPath()).Read(kId);
   // One entry for the update cut short, one for the recovery with its restore.
   ASSERT_EQ(log.entries.size(), 2u);

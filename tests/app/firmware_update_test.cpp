@@ -18,11 +18,11 @@
 #include <functional>
 
 #include "app/capture_screen.h"
-#include "meter/programmer_command.h"
 #include "app/frm_calibration.h"
 #include "app/update_comparison.h"
 #include "config/message_keys.h"
 #include "meter/operations_log.h"
+#include "meter/programmer_command.h"
 #include "sim/dorvane_block.h"
 #include "sim/fault.h"
 #include "tests/app/user_screen_fixture.h"
@@ -83,7 +83,8 @@ TEST(ProgrammerCommandLine, IsTheOneTextOfTheWindowsProgram) {
 }
 
 TEST(ProgrammerCommandLine, OnLinuxTheOptionsAreOneArgumentAndAPathKeepsItsBlanks) {
-  const auto start = meter::ProgrammerStartFor("/opt/dorvane", 305419896, "/home/me/My Firmware/app 1.64.hex");
+  const auto start =
+      meter::ProgrammerStartFor("/opt/dorvane", 305419896, "/home/me/My Firmware/app 1.64.hex");
   EXPECT_EQ(start.program, "/opt/dorvane/fwloader");
   EXPECT_EQ(start.arguments, std::vector<std::string>{
                                  "LANGUE=English ;device=dorvane;try_both;USBID=305419896;prg=/home/me/My "
@@ -120,8 +121,7 @@ TEST_F(FirmwareUpdateTest, TheChosenFileReachesTheProgrammerInTheProgramFolder) 
   EXPECT_EQ(runner.calls[0].program, (data.path() / "fwloader").string());
   EXPECT_EQ(runner.calls[0].arguments,
             std::vector<std::string>{"LANGUE=English ;device=dorvane;try_both;USBID=" +
-                                     std::to_string(static_cast<std::int32_t>(kId)) +
-                                     ";prg=" + hex});
+                                     std::to_string(static_cast<std::int32_t>(kId)) + ";prg=" + hex});
   // The question, its two looked-up lines, the dialog.
   ASSERT_FALSE(prompter.shown.empty());
   const auto& question = prompter.shown[0];
@@ -302,8 +302,11 @@ TEST_F(FirmwareUpdateTest, AWriteBackThatFailsStopsThereAndSaysSo) {
     const char* where;
     int after;  // frames of the write-back before the fault
   };
-  const Case places[] = {{"first byte", 0}, {"middle of the block", 92}, {"read-back", 185 + 90},
-                         {"factory request", 185 + 183}, {"volume reset", 185 + 183 + 3}};
+  const Case places[] = {{"first byte", 0},
+                         {"middle of the block", 92},
+                         {"read-back", 185 + 90},
+                         {"factory request", 185 + 183},
+                         {"volume reset", 185 + 183 + 3}};
   User();
   for (auto kind : {sim::FaultKind::SilentAfter, sim::FaultKind::UnplugAfter, sim::FaultKind::Garbled}) {
     for (const Case& c : places) {
@@ -375,7 +378,8 @@ TEST_F(FirmwareUpdateTest, TheMeterIsComparedWithTheBackupAndTheBackupRestored) 
   EXPECT_EQ(blk::wordAt(after, blk::kCutOffFrequency), 321);
   EXPECT_FLOAT_EQ(blk::singleAt(after, blk::kLowGain), 2.5f);
   EXPECT_NE(after[blk::kFactoryMarkA], 0);
-  EXPECT_NE(blk::longAt(after, blk::kModificationDate), blk::kFactoryDate) << "the restore stamps the programming date";
+  EXPECT_NE(blk::longAt(after, blk::kModificationDate), blk::kFactoryDate)
+      << "the restore stamps the programming date";
   EXPECT_TRUE(WasShown(config::keys::kSettingsRestored));
   EXPECT_TRUE(WasShown("Cut Off Frequency (hz): "));
   EXPECT_TRUE(calibrationShown);

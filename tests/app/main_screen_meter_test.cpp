@@ -2,6 +2,7 @@
 // rules, writing and what lands in the meter's EEPROM, the refusals that
 // write nothing, live values, the calibration capture, cancel, write
 // calibration, factory values and the serial number.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QValueAxis>
-#include <gtest/gtest.h>
 
 #include <map>
 
@@ -191,7 +191,8 @@ TEST_F(MaintenanceMeter, AFieldThatDoesNotFitItsParameterRefusesTheWholeWrite) {
   for (const char* text : {"300", "abc", "-1"}) {
     s.Text1[13]->setText(text);  // a byte
     s.Ecrire_Click();
-    EXPECT_EQ(prompter.shown.back().text, "This value cannot be stored in the meter, nothing was written") << text;
+    EXPECT_EQ(prompter.shown.back().text, "This value cannot be stored in the meter, nothing was written")
+        << text;
     EXPECT_EQ(s.Message->text(), "This value cannot be stored in the meter, nothing was written");
   }
   s.Text1[13]->setText("4");
@@ -237,13 +238,14 @@ TEST_F(MaintenanceMeter, TheSerialNumberIsCheckedAndStoredAsALong) {
   s.ValeurNumeroSerie->setText("-1");
   s.WriteSerialNumber_Click();
   const auto after = sim.eeprom(kMeter);
-  for (int i = pm::kSerialNumber; i <= pm::kSerialNumberEnd; ++i) EXPECT_EQ(after[static_cast<std::size_t>(i)], 0xFF);
+  for (int i = pm::kSerialNumber; i <= pm::kSerialNumberEnd; ++i)
+    EXPECT_EQ(after[static_cast<std::size_t>(i)], 0xFF);
   for (std::size_t i = 0; i < after.size(); ++i) {
     if (i < pm::kSerialNumber || i > pm::kSerialNumberEnd) {
       EXPECT_EQ(after[i], before[i]) << i;
     }
   }
-  EXPECT_EQ(prompter.shown.size(), shown);  // no confirmation, no message
+  EXPECT_EQ(prompter.shown.size(), shown);                          // no confirmation, no message
   EXPECT_NE(Sent().back(), "00 00 00 00 00 00 00 00 00 00 00 00");  // no reset
   s.Lire_Click();
   EXPECT_EQ(s.NumeroSerie->text(), "-1");
@@ -371,7 +373,7 @@ TEST_F(MaintenanceMeter, WriteCalibrationWithoutTheOverrideKeepsTheMetersPoints)
   const auto stored = Stored();
   EXPECT_EQ(stored.LitFloatParams(pm::kCalibrationMax), 3.0);
   EXPECT_EQ(stored.LitFloatParams(pm::kFlowAt20mA), 3.0);
-  EXPECT_EQ(stored.LitLongParams(pm::kPulseFactor), 33);  // 1000 / 3 x 0.1 x 1 s
+  EXPECT_EQ(stored.LitLongParams(pm::kPulseFactor), 33);          // 1000 / 3 x 0.1 x 1 s
   EXPECT_EQ(stored.LitMotParams(pm::kCalibrationPoint[0]), 100);  // as the meter had them
   EXPECT_EQ(stored.LitMotParams(pm::kCalibrationPoint[2]), 950);
   EXPECT_EQ(stored.LitOctetParams(pm::kValveTable), 1);
@@ -432,8 +434,10 @@ class SetLiveValues : public sim::Model {
     }
     if (frame.size() == meter::cmd::kFrameLength && frame[0] == meter::cmd::kLitValeur && output) {
       const int value = *output & 0xFFFF;
-      if (frame[1] == pm::kOutputValueHigh) return {sim::Bytes{frame[0], static_cast<std::uint8_t>(value >> 8)}};
-      if (frame[1] == pm::kOutputValueLow) return {sim::Bytes{frame[0], static_cast<std::uint8_t>(value & 0xFF)}};
+      if (frame[1] == pm::kOutputValueHigh)
+        return {sim::Bytes{frame[0], static_cast<std::uint8_t>(value >> 8)}};
+      if (frame[1] == pm::kOutputValueLow)
+        return {sim::Bytes{frame[0], static_cast<std::uint8_t>(value & 0xFF)}};
     }
     return meter_.onFrame(frame, from);
   }
@@ -478,7 +482,8 @@ TEST_F(MaintenanceLiveValues, TheBandAndTheCurveSegmentChooseWhatIsShown) {
 }
 
 TEST_F(MaintenanceLiveValues, TheOutputCurrentIsReadHighByteFirst) {
-  const std::pair<int, const char*> cases[] = {{0x0000, "0"}, {500, "12.00"}, {1000, "20.00"}, {0xFFF6, "3.84"}};
+  const std::pair<int, const char*> cases[] = {
+      {0x0000, "0"}, {500, "12.00"}, {1000, "20.00"}, {0xFFF6, "3.84"}};
   for (const auto& [points, shown] : cases) {
     Set({}, points);
     s.LitSorties();

@@ -1,6 +1,7 @@
 // The maintenance screen without a meter: its start-up preparation, the
 // field checks and their shared message line, the band labels, and the valve
 // tables of the calibration frame.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -8,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValueAxis>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -24,7 +24,9 @@ namespace {
 const QColor kRed(250, 100, 100);
 const QColor kWhite(255, 255, 255);
 
-QColor Background(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
+QColor Background(const QLineEdit* box) {
+  return box->palette().color(QPalette::Base);
+}
 
 class MaintenanceScreen : public ::testing::Test, public app::testing::ScreenTest {
  protected:
@@ -70,8 +72,8 @@ TEST_F(MaintenanceScreen, ChecksMarkTheFieldAndShareOneMessageLine) {
     bool valid;
   };
   const Case cases[] = {
-      {s.Text1[20], "2.9", false}, {s.Text1[20], "3", true},  {s.Text1[20], "20", true},
-      {s.Text1[20], "20.01", false}, {s.Text1[5], "0", false}, {s.CoupureBasse, "256", false},
+      {s.Text1[20], "2.9", false},   {s.Text1[20], "3", true},    {s.Text1[20], "20", true},
+      {s.Text1[20], "20.01", false}, {s.Text1[5], "0", false},    {s.CoupureBasse, "256", false},
       {s.CoupureBasse, "255", true}, {s.Text1[12], "abc", false},
   };
   for (const Case& c : cases) {
@@ -117,7 +119,8 @@ TEST(MaintenanceScreenLists, AnEmptyUnitListElementGivesOneBlankEntry) {
     std::ifstream in(file, std::ios::binary);
     xml.assign(std::istreambuf_iterator<char>(in), {});
   }
-  const std::string full = "<ListeUnitesSortie>USgal/min USgal/h l/s Ml/d m3/h m3/min ft3/s</ListeUnitesSortie>";
+  const std::string full =
+      "<ListeUnitesSortie>USgal/min USgal/h l/s Ml/d m3/h m3/min ft3/s</ListeUnitesSortie>";
   for (auto at = xml.find(full); at != std::string::npos; at = xml.find(full))
     xml.replace(at, full.size(), "<ListeUnitesSortie/>");
   std::ofstream(file, std::ios::binary) << xml;

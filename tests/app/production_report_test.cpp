@@ -97,7 +97,8 @@ TEST(ProductionReport, FileThatCannotBeWrittenIsLeftAsItWas) {
   const auto target = folder.Path() / "old.log";
   { std::ofstream(target, std::ios::binary) << "earlier report\r\n"; }
   fs::permissions(target, fs::perms::owner_read);
-  if (std::ofstream(target, std::ios::app).is_open()) GTEST_SKIP() << "running with rights that ignore permissions";
+  if (std::ofstream(target, std::ios::app).is_open())
+    GTEST_SKIP() << "running with rights that ignore permissions";
   EXPECT_NE(AppendToFile(target, "new block\r\n"), "");
   EXPECT_EQ(ReadAll(target), "earlier report\r\n");
   fs::permissions(target, fs::perms::owner_all);
@@ -151,13 +152,20 @@ TEST(ProductionReport, CollectionPairsCaptionsWithValuesOfTheSameNumericTag) {
   using report_fixture::Check;
   using report_fixture::Value;
   const auto lines = CollectByTag({
-      Caption("19", "Update Tables"), Caption("19", "Min Value"), Value("19.0", "0.00"),
-      Value("+20", "25.00"), Caption("20", "Max Value"), Check("21", "Desk Calibration", false),
-      Check("", "Continuous Reading", true), Caption("", "Factory Values"), Value("", "orphan"),
-      Caption("x", "Named"), Value("x", "by text"),
+      Caption("19", "Update Tables"),
+      Caption("19", "Min Value"),
+      Value("19.0", "0.00"),
+      Value("+20", "25.00"),
+      Caption("20", "Max Value"),
+      Check("21", "Desk Calibration", false),
+      Check("", "Continuous Reading", true),
+      Caption("", "Factory Values"),
+      Value("", "orphan"),
+      Caption("x", "Named"),
+      Value("x", "by text"),
   });
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Update Tables : 0.00", "19"}, {"Min Value : 0.00", "19"},        {"Max Value : 25.00", "20"},
+      {"Update Tables : 0.00", "19"}, {"Min Value : 0.00", "19"},         {"Max Value : 25.00", "20"},
       {"Named : by text", "x"},       {"Desk Calibration : False", "21"},
   };
   ASSERT_EQ(lines.size(), expected.size());
@@ -202,11 +210,12 @@ TEST(ProductionReport, NoValveBeyondTheFirstEntryPutsTag16LinesRightAfterTheHead
 TEST(ProductionReport, ProposedFileNames) {
   const fs::path folder = "/opt/dorvane";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "/opt/dorvane/report.log"},     {"1234", "/opt/dorvane/1234.log"},
-      {"1234.LOG", "/opt/dorvane/1234.LOG"}, {"1234.log", "/opt/dorvane/1234.log"},
+      {"", "/opt/dorvane/report.log"},         {"1234", "/opt/dorvane/1234.log"},
+      {"1234.LOG", "/opt/dorvane/1234.LOG"},   {"1234.log", "/opt/dorvane/1234.log"},
       {"a.Log.old", "/opt/dorvane/a.Log.old"}, {"../../etc/x", "/opt/dorvane/.._.._etc_x.log"},
   };
-  for (const auto& [order, path] : cases) EXPECT_EQ(ProposedReportPath(folder, order), fs::path(path)) << order;
+  for (const auto& [order, path] : cases)
+    EXPECT_EQ(ProposedReportPath(folder, order), fs::path(path)) << order;
 }
 
 TEST(ProductionReport, TextGoesToTheFileInTheAnsiCodePageWithCrLfEverywhere) {

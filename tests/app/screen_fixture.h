@@ -5,8 +5,8 @@
 // the real link library, scripted message boxes, the test clock and a
 // recording process runner. The maintenance screen is built and its start-up
 // (steps 1 to 14) has run.
-#include <QApplication>
 #include <stdlib.h>
+#include <QApplication>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +23,9 @@
 #include "tests/link/simulated_devices.h"
 
 // QString in the failure messages of GoogleTest.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace app::testing {
 
@@ -47,7 +49,9 @@ class DataFolder {
   const std::filesystem::path& path() const { return folder_.path(); }
   // The backups the program made, under the scratch data home.
   std::filesystem::path backups() const { return path() / "home" / "share" / "dorvane" / "backups"; }
-  std::filesystem::path operationsLog() const { return path() / "home" / "state" / "dorvane" / "operations.jsonl"; }
+  std::filesystem::path operationsLog() const {
+    return path() / "home" / "state" / "dorvane" / "operations.jsonl";
+  }
   // A HEX file that passes the check before programming (an application
   // that starts at 0x0200 with a GOTO), at `relative` in this folder.
   std::string HexFile(const std::string& relative = "app.hex") const {

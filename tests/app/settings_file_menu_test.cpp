@@ -2,11 +2,11 @@
 // saved, compared and loaded back; files that must be refused; a backup that
 // cannot be written stopping a write; the log window after a sequence of
 // operations from the windows.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,7 +119,8 @@ TEST_F(SettingsFileMenu, AFileOfAnotherFirmwareGetsTheMetersDefaultsAndTheMeterK
   Trigger("mnuLoadSettings");
   ASSERT_EQ(prompter.tables.size(), 1u) << ::testing::PrintToString(Shown());
   const auto& text = prompter.tables[0].text;
-  EXPECT_NE(text.find("The file comes from firmware 1.44 and the meter runs 1.61"), std::string::npos) << text;
+  EXPECT_NE(text.find("The file comes from firmware 1.44 and the meter runs 1.61"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("keeps its serial number"), std::string::npos) << text;
   sim::Bytes eeprom = Eeprom();
   meter::BlockImage image{};
@@ -149,7 +150,8 @@ TEST_P(RefusedFiles, AreRefusedWithAMessageAndNothingGoesToTheMeter) {
     Trigger(action);
     ASSERT_EQ(prompter.shown.size(), 1u) << action;
     EXPECT_EQ(prompter.shown[0].icon, platform::Icon::Warning);
-    EXPECT_NE(prompter.shown[0].text.find("Nothing was written"), std::string::npos) << prompter.shown[0].text;
+    EXPECT_NE(prompter.shown[0].text.find("Nothing was written"), std::string::npos)
+        << prompter.shown[0].text;
     EXPECT_TRUE(prompter.tables.empty());
     EXPECT_EQ(Sent(), sent) << action;
   }
@@ -281,9 +283,10 @@ TEST_F(SettingsFileMenu, TheComparisonWindowShowsTheReadableTexts) {
   for (int row = 0; row < table->rowCount(); ++row)
     for (int column = 0; column < table->columnCount(); ++column)
       cells.push_back(table->item(row, column)->text().toStdString());
-  for (const char* text : {"l/s (2)", "USgal/min (0)", "3.8 l/s", "60 USgal/min", "m3/h (4)", "Globe 1.5 in (1)"})
-    EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end()) << text << " in "
-                                                                         << ::testing::PrintToString(cells);
+  for (const char* text :
+       {"l/s (2)", "USgal/min (0)", "3.8 l/s", "60 USgal/min", "m3/h (4)", "Globe 1.5 in (1)"})
+    EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end())
+        << text << " in " << ::testing::PrintToString(cells);
   for (const auto& cell : cells) EXPECT_EQ(cell.find("meter seconds"), std::string::npos) << cell;
   if (const char* picture = std::getenv("DORVANE_SCREENSHOT")) {
     window.resize(720, 300);

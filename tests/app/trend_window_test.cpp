@@ -1,13 +1,13 @@
 // The trend against a simulated Dorvane: what the reading ticks record (and
 // what they do not), the window over the recorded samples, the CSV export and
 // the picture, and a meter that stops answering.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "app/trend_chart.h"
 #include "app/trend_window.h"

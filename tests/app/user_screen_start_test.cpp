@@ -2,15 +2,15 @@
 // simulated Dorvane: the maintenance switch read from config.xml, the hand-back
 // of the maintenance screen's "Exit", the timer hiding the maintenance screen,
 // and "Exit" or the close box closing every other window and the link.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
-#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -81,7 +81,8 @@ TEST(UserScreenStart, MaintenanceExitWithNoMetricSelectionHandsBackMetricUnits) 
   EXPECT_EQ(user.LabelUnits->text(), "Metric units");
   // The About box describes the same table as the units label.
   const app::frmAbout about(t.session, &user);
-  EXPECT_EQ(about.lblDescription->text(), screen.NomListeEU->text() + " " + screen.ComboTaille[0]->currentText());
+  EXPECT_EQ(about.lblDescription->text(),
+            screen.NomListeEU->text() + " " + screen.ComboTaille[0]->currentText());
   EXPECT_EQ(user.ValeurCalibration[1]->text(), "31.50");
   EXPECT_EQ(user.ValeurHz[1]->text(), "275.00");
 }

@@ -1,13 +1,13 @@
 // The user screen against a simulated Dorvane: what it shows for each
 // firmware layout, what "Write Parameters" stores, the unit change, the
 // volume reset, the dynamic reading and its time-out.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cmath>
 

@@ -2,14 +2,14 @@
 // at the start, in the middle and at the end of the path: one warning, never
 // the path's success message, nothing sent after the request that went wrong,
 // and the screens able to read the meter once it answers again.
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <functional>
 #include <string>
@@ -64,10 +64,13 @@ struct WindowPath {
   std::vector<std::pair<const char*, int>> places;
 };
 
-void Confirm(WindowFaults& t) { t.prompter.answers = {platform::Answer::Ok}; }
+void Confirm(WindowFaults& t) {
+  t.prompter.answers = {platform::Answer::Ok};
+}
 
 const WindowPath kPaths[] = {
-    {"UserWriteParameters", config::keys::kParametersWrited,
+    {"UserWriteParameters",
+     config::keys::kParametersWrited,
      [](WindowFaults& t) {
        Confirm(t);
        t.User().Ecrire_Click();
@@ -76,47 +79,56 @@ const WindowPath kPaths[] = {
       {"write", kRead + kWrite / 2},
       {"readback", kRead + kWrite + kReadBack - 1},
       {"reread", kRead + kWrite + kReadBack + 1 + kRead / 2}}},
-    {"MaintenanceWriteParameters", config::keys::kParametersWrited,
+    {"MaintenanceWriteParameters",
+     config::keys::kParametersWrited,
      [](WindowFaults& t) {
        Confirm(t);
        t.Screen().Ecrire_Click();
      },
      {{"read", 0}, {"write", kRead + kWrite / 2}, {"readback", kRead + kWrite + kReadBack - 1}}},
-    {"SerialNumber", "",
+    {"SerialNumber",
+     "",
      [](WindowFaults& t) {
        t.Screen().ValeurNumeroSerie->setText("4242");
        t.Screen().WriteSerialNumber_Click();
      },
-     {{"read", 0}, {"write", kRead + kSerialWrite / 2}, {"readback", kRead + kSerialWrite + kSerialReadBack - 1}}},
-    {"WriteCalibration", config::keys::kCalibrationDone,
+     {{"read", 0},
+      {"write", kRead + kSerialWrite / 2},
+      {"readback", kRead + kSerialWrite + kSerialReadBack - 1}}},
+    {"WriteCalibration",
+     config::keys::kCalibrationDone,
      [](WindowFaults& t) {
        Confirm(t);
        t.Screen().OutputCalibration_Click();
      },
      {{"write", 0}, {"readback", kWrite + kReadBack / 2}, {"calibration", kWrite + kReadBack}}},
-    {"CalibrationDialog", config::keys::kCalibrationDone,
+    {"CalibrationDialog",
+     config::keys::kCalibrationDone,
      [](WindowFaults& t) {
        app::frmCalibration dialog(t.session, t.User());
        dialog.DisplayWarning = false;
        dialog.Command1_Click();
      },
-     {{"write", 0},
-      {"calibration", kWrite + kReadBack},
-      {"reread", kWrite + kReadBack + 2 + kRead / 2}}},
+     {{"write", 0}, {"calibration", kWrite + kReadBack}, {"reread", kWrite + kReadBack + 2 + kRead / 2}}},
     // The block is read first, for the backup.
-    {"FactoryValues", "", [](WindowFaults& t) { t.Screen().Raz_Click(); },
+    {"FactoryValues",
+     "",
+     [](WindowFaults& t) { t.Screen().Raz_Click(); },
      {{"read", 0}, {"first", kRead}, {"second", kRead + 1}}},
-    {"ResetVolume", "",
+    {"ResetVolume",
+     "",
      [](WindowFaults& t) {
        t.prompter.answers = {platform::Answer::Yes};
        t.User().ResetVolume_Click();
      },
      {{"only", 0}}},
-    {"CapturePoint", "",
+    {"CapturePoint",
+     "",
      [](WindowFaults& t) {
        t.Screen().Calibration_Click(3);
        // A capture takes the meter a while: the poll keeps asking.
-       for (int i = 0; i < 3 && t.Screen().TimerCalibration->isActive(); ++i) t.Screen().TimerCalibration_Timer();
+       for (int i = 0; i < 3 && t.Screen().TimerCalibration->isActive(); ++i)
+         t.Screen().TimerCalibration_Timer();
      },
      {{"point", 0}, {"poll", 1}}},
 };

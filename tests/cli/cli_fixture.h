@@ -76,7 +76,8 @@ class CliFixture : public ::testing::Test {
                               return interruptAt > 0 && checks >= interruptAt;
                             }};
     if (beforeProgram || afterProgram)
-      environment.runProgram = [this](const std::string& program, const std::vector<std::string>& programArguments) {
+      environment.runProgram = [this](const std::string& program,
+                                      const std::vector<std::string>& programArguments) {
         if (beforeProgram) beforeProgram();
         auto exit = RunProgram(program, programArguments);
         if (afterProgram) afterProgram();
@@ -95,17 +96,19 @@ class CliFixture : public ::testing::Test {
   const std::filesystem::path& folder() const { return folder_.path(); }
   sim::Service& service() { return sim_.service(); }
   // The frames written to (W) or the answers read from (R) a device.
-  std::vector<std::string> transfers(std::uint32_t id, char direction) const { return sim_.transfers(id, direction); }
+  std::vector<std::string> transfers(std::uint32_t id, char direction) const {
+    return sim_.transfers(id, direction);
+  }
   meter::LinkLibrary& link() { return sim_.link; }
 
-  bool terminal = false;         // standard input and error are a terminal
+  bool terminal = false;  // standard input and error are a terminal
   // The run's checks of the Ctrl-C flag: a monitor checks before each sample
   // and before each 100 ms slice of its waits. Ctrl-C comes at check
   // `interruptAt` (0: never) and stays; `onCheck` runs at every check.
   int checks = 0;
   int interruptAt = 0;
   std::function<void(int check)> onCheck;
-  std::vector<bool> watched;     // what the run asked of Ctrl-C
+  std::vector<bool> watched;            // what the run asked of Ctrl-C
   std::function<void()> beforeProgram;  // runs just before the firmware programmer starts
   std::function<void()> afterProgram;   // runs once the firmware programmer has ended
   CliClock clock;
@@ -119,6 +122,8 @@ class CliFixture : public ::testing::Test {
 };
 
 // The file's text; "" when it cannot be read.
-inline std::string ReadText(const std::filesystem::path& file) { return platform::fakes::ReadAll(file); }
+inline std::string ReadText(const std::filesystem::path& file) {
+  return platform::fakes::ReadAll(file);
+}
 
 }  // namespace cli::testing

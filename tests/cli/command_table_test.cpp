@@ -57,7 +57,10 @@ const Case kCases[] = {
     {{"reset-volume", "--yes"}, 3, "", "several Dorvane meters"},
     // Bad usage.
     {{}, 2, "", "--help"},
-    {{"frobnicate"}, 2, "", "\"frobnicate\" is not a command; the commands are list, read, save, diff, restore,"},
+    {{"frobnicate"},
+     2,
+     "",
+     "\"frobnicate\" is not a command; the commands are list, read, save, diff, restore,"},
     {{"read", "--id", "0x1A2G"}, 2, "", "--id \"0x1A2G\" is not a unique id"},
     {{"read", "--id", "-1"}, 2, "", "is not a unique id"},
     {{"read", "--id", "4294967296"}, 2, "", "is not a unique id"},
@@ -67,9 +70,15 @@ const Case kCases[] = {
     {{"save", "--id", "0x1A2B"}, 2, "", "FILE"},
     {{"recover", "firmware.hex"}, 2, "", "--id"},
     {{"list", "--yes"}, 2, "", "--help"},
-    {{"diff", "--id", "0x1A2B", "/nonexistent/settings.json"}, 2, "", "cannot use /nonexistent/settings.json"},
+    {{"diff", "--id", "0x1A2B", "/nonexistent/settings.json"},
+     2,
+     "",
+     "cannot use /nonexistent/settings.json"},
     {{"restore", "--id", "0x1A2B", "/nonexistent/settings.json", "--yes"}, 2, "", "cannot use"},
-    {{"save", "--id", "0x1A2B", "/nonexistent/folder/settings.json"}, 1, "", "Nothing was changed on the meter"},
+    {{"save", "--id", "0x1A2B", "/nonexistent/folder/settings.json"},
+     1,
+     "",
+     "Nothing was changed on the meter"},
     {{"update", "--id", "0x1A2B", "/nonexistent/firmware.hex", "--yes"}, 2, "", "cannot read"},
     // A change without a terminal and without --yes is refused.
     {{"reset-volume", "--id", "0x1A2B"}, 2, "", "there is no terminal to confirm on; add --yes"},
@@ -87,8 +96,8 @@ TEST_F(CliFixture, HelpGoesToStandardOutputWithTheExitStatusesAndExitsZero) {
   const auto all = Run({"--help"});
   EXPECT_EQ(all.status, 0);
   EXPECT_EQ(all.err, "");
-  for (const char* word : {"list", "read", "save", "diff", "restore", "monitor", "reset-volume", "factory-values",
-                           "update", "recover", "log", "Exit status"})
+  for (const char* word : {"list", "read", "save", "diff", "restore", "monitor", "reset-volume",
+                           "factory-values", "update", "recover", "log", "Exit status"})
     EXPECT_NE(all.out.find(word), std::string::npos) << word;
   const auto restore = Run({"restore", "--help"});
   EXPECT_EQ(restore.status, 0);

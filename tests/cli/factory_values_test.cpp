@@ -49,9 +49,10 @@ TEST_F(FactoryValues, AMeterThatNeverComesBackIsNotDone) {
   const auto result = Run({"factory-values", "--id", "0x2C3D", "--yes"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("the factory values were sent to the meter 0x00002C3D, but it does not answer since "
-                            "its restart (waited 13 s)"),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find("the factory values were sent to the meter 0x00002C3D, but it does not answer since "
+                      "its restart (waited 13 s)"),
+      std::string::npos)
       << result.err;
   EXPECT_GE(waited, 10) << "it was asked once a second";
   const auto log = meter::OperationsLog(logFile()).Read(kMeter152);

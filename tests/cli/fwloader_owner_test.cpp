@@ -36,7 +36,8 @@ TEST_F(CliFixture, FwloaderStartedByHandLeavesAMeterInUseAlone) {
   const auto programmer = RunProgram(start.program, start.arguments);
   ASSERT_TRUE(programmer.started);
   EXPECT_EQ(programmer.exitCode, 1);
-  EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Firmware) << "the meter was sent into its boot loader";
+  EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Firmware)
+      << "the meter was sent into its boot loader";
   EXPECT_EQ(service().memory(kMeter152).eeprom, eeprom);
 }
 

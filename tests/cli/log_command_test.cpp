@@ -48,7 +48,8 @@ TEST_F(LogCommand, ListsNewestFirstSkipsADamagedLineWithAWarningAndFiltersById) 
   const auto all = Run({"log"});
   EXPECT_EQ(all.status, 0);
   ExpectGolden("log.txt", all.out);
-  EXPECT_EQ(all.err, "dorvane-cli: warning: line 2 of " + logFile().string() + " is damaged and was skipped\n");
+  EXPECT_EQ(all.err,
+            "dorvane-cli: warning: line 2 of " + logFile().string() + " is damaged and was skipped\n");
 
   const auto one = Run({"log", "--id", "11325", "--json"});
   EXPECT_EQ(one.status, 0);

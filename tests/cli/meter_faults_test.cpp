@@ -16,7 +16,9 @@ class FaultAfterOpens : public meter::LinkLibrary {
       : link_(link), service_(service), id_(id), opens_(opens), unplug_(unplug) {}
 
   std::int32_t USB_GetDeviceCount() override { return link_.USB_GetDeviceCount(); }
-  std::int32_t USB_GetDeviceUniqueID(std::int32_t position) override { return link_.USB_GetDeviceUniqueID(position); }
+  std::int32_t USB_GetDeviceUniqueID(std::int32_t position) override {
+    return link_.USB_GetDeviceUniqueID(position);
+  }
   ardv::Handle USB_OpenDevice(std::int32_t uniqueId) override {
     if (opens_-- == 0) unplug_ ? service_.unplug(id_) : service_.setSilent(id_, true);
     return link_.USB_OpenDevice(uniqueId);
@@ -37,7 +39,8 @@ class MeterFaults : public CliFixture {
     FaultAfterOpens link(this->link(), service(), kMeter164, opens, unplug);
     std::istringstream in;
     std::ostringstream out, err;
-    Environment environment{{in, out, err, false, false}, link, clock, configFile(), logFile(), backupsFolder(), DORVANE_OUT_DIR};
+    Environment environment{
+        {in, out, err, false, false}, link, clock, configFile(), logFile(), backupsFolder(), DORVANE_OUT_DIR};
     RunResult result;
     result.status = cli::Run(arguments, environment);
     result.out = out.str();
@@ -57,9 +60,10 @@ TEST_F(MeterFaults, SilentOrUnpluggedDuringTheBlockReadFailsWithMissingDorvane) 
     const auto result = RunWithFault({"read", "--id", "0x1A2B"}, kScanOpens + 2 * 40, unplug);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "dorvane-cli: Missing Dorvane: the meter 0x00001A2B stopped answering while reading its settings; "
-              "check its cable and power, then try again\n");
+    EXPECT_EQ(
+        result.err,
+        "dorvane-cli: Missing Dorvane: the meter 0x00001A2B stopped answering while reading its settings; "
+        "check its cable and power, then try again\n");
   }
 }
 
@@ -68,7 +72,8 @@ TEST_F(MeterFaults, SilentDuringTheLiveValuesFailsAndPrintsNothing) {
   const auto result = RunWithFault({"read", "--id", "0x1A2B", "--json"}, kScanOpens + blockOpens + 10, false);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("stopped answering while reading its live values"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("stopped answering while reading its live values"), std::string::npos)
+      << result.err;
 }
 
 // A garbled or a short reply to a live-value request is no value: read and
@@ -90,9 +95,10 @@ TEST_F(MeterFaults, AGarbledOrShortLiveValueReplyEndsReadAndMonitorWithExit1) {
       service().clearFaults(kMeter164);
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(result.out, "");
-      EXPECT_NE(result.err.find("the meter 0x00001A2B gave a reply that was not understood while reading its live "
-                                "values"),
-                std::string::npos)
+      EXPECT_NE(
+          result.err.find("the meter 0x00001A2B gave a reply that was not understood while reading its live "
+                          "values"),
+          std::string::npos)
           << result.err;
     }
   }

@@ -57,14 +57,16 @@ TEST_F(MeterOwner, AMeterHeldByAnotherProgramIsLeftAloneWithExit5) {
   const std::string holder = "dorvane (process " + std::to_string(getpid()) + ")";
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"restore", "--id", "0x1A2B", file(), "--yes"},
-        std::vector<std::string>{"read", "--id", "0x1A2B"}, std::vector<std::string>{"factory-values", "--id", "0x1A2B", "--yes"}}) {
+        std::vector<std::string>{"read", "--id", "0x1A2B"},
+        std::vector<std::string>{"factory-values", "--id", "0x1A2B", "--yes"}}) {
     SCOPED_TRACE(command[0]);
     const auto result = Run(command);
     EXPECT_EQ(result.status, 5);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "dorvane-cli: the meter 0x00001A2B is in use by " + holder +
-                              "; nothing was sent to it. Let that program finish or disconnect from the meter, then "
-                              "try again\n");
+    EXPECT_EQ(result.err,
+              "dorvane-cli: the meter 0x00001A2B is in use by " + holder +
+                  "; nothing was sent to it. Let that program finish or disconnect from the meter, then "
+                  "try again\n");
   }
   EXPECT_EQ(Frames().size(), framesBefore) << "a request reached the meter";
   EXPECT_EQ(service().memory(kMeter164).eeprom, eeprom);
@@ -80,13 +82,16 @@ TEST_F(MeterOwner, ListShowsAMeterInUseWithoutAskingIt) {
   const auto text = Run({"list"});
   EXPECT_EQ(text.status, 0);
   const std::string pid = std::to_string(monitor.pid());
-  EXPECT_EQ(text.out, "0x00002C3D  Dorvane (13) 1.52\n0x80000009  k-Vane (18) 2.03\n"
-                      "0x00001A2B  Dorvane 00001A2B \xE2\x80\x94 in use by dorvane-cli (process " + pid + ")\n");
+  EXPECT_EQ(text.out,
+            "0x00002C3D  Dorvane (13) 1.52\n0x80000009  k-Vane (18) 2.03\n"
+            "0x00001A2B  Dorvane 00001A2B \xE2\x80\x94 in use by dorvane-cli (process " +
+                pid + ")\n");
   const auto json = nlohmann::json::parse(Run({"list", "--json"}).out);
   ASSERT_EQ(json.size(), 3u);
   EXPECT_TRUE(json[0]["in_use_by"].is_null());
   EXPECT_EQ(json[2]["id"], kMeter164);
-  EXPECT_EQ(json[2]["in_use_by"], (nlohmann::json{{"program", "dorvane-cli"}, {"process_id", monitor.pid()}}));
+  EXPECT_EQ(json[2]["in_use_by"],
+            (nlohmann::json{{"program", "dorvane-cli"}, {"process_id", monitor.pid()}}));
   EXPECT_TRUE(json[2]["firmware"].is_null());
   // Without --id, the one free Dorvane is not "the one that answers".
   const auto chosen = Run({"read"});

@@ -37,7 +37,8 @@ using Monitor = CliFixture;
 TEST_F(Monitor, WritesTextAndCsvWithADecimalPointEveryInterval) {
   GlobalLocale comma(std::locale(std::locale::classic(), new DecimalComma));
   const auto csv = folder() / "samples.csv";
-  const auto result = Run({"monitor", "--id", "0x1A2B", "--count", "3", "--interval", "2.5", "--csv", csv.string()});
+  const auto result =
+      Run({"monitor", "--id", "0x1A2B", "--count", "3", "--interval", "2.5", "--csv", csv.string()});
   ASSERT_EQ(result.status, 0) << result.err;
   const auto text = Lines(result.out);
   ASSERT_EQ(text.size(), 3u);
@@ -97,9 +98,10 @@ TEST_F(Monitor, AMeterLostPartWayFailsAndKeepsTheSamplesTaken) {
   };
   const auto result = Run({"monitor", "--id", "0x1A2B", "--count", "3", "--csv", csv.string()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "dorvane-cli: Missing Dorvane: the meter 0x00001A2B stopped answering while reading its live values; "
-            "check its cable and power, then try again\n");
+  EXPECT_EQ(
+      result.err,
+      "dorvane-cli: Missing Dorvane: the meter 0x00001A2B stopped answering while reading its live values; "
+      "check its cable and power, then try again\n");
   EXPECT_EQ(Lines(result.out).size(), 1u);
   EXPECT_EQ(Lines(ReadText(csv)).size(), 2u);
 }

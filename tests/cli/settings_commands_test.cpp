@@ -31,7 +31,9 @@ class SettingsCommands : public CliFixture {
     eeprom[static_cast<std::size_t>(index())] = value;
     service().setEeprom(kMeter164, eeprom);
   }
-  std::uint8_t OnTheMeter() const { return service().memory(kMeter164).eeprom[static_cast<std::size_t>(index())]; }
+  std::uint8_t OnTheMeter() const {
+    return service().memory(kMeter164).eeprom[static_cast<std::size_t>(index())];
+  }
   sim::Service& service() const { return const_cast<SettingsCommands*>(this)->CliFixture::service(); }
 
   std::vector<meter::OperationEntry> Logged() const { return meter::OperationsLog(logFile()).Read().entries; }
@@ -98,7 +100,8 @@ TEST_F(SettingsCommands, DiffAndDryRunShowTheChangedSettingAndRestorePutsItBack)
 
   const auto restore = Run({"restore", "--id", "0x1A2B", file(), "--yes"});
   EXPECT_EQ(restore.status, 0) << restore.err;
-  EXPECT_NE(restore.out.find("Restored 1 setting(s) of the meter 0x00001A2B"), std::string::npos) << restore.out;
+  EXPECT_NE(restore.out.find("Restored 1 setting(s) of the meter 0x00001A2B"), std::string::npos)
+      << restore.out;
   EXPECT_EQ(OnTheMeter(), 4);
   EXPECT_EQ(Run({"diff", "--id", "0x1A2B", file()}).status, 0);
 
@@ -113,7 +116,8 @@ TEST_F(SettingsCommands, DiffAndDryRunShowTheChangedSettingAndRestorePutsItBack)
   EXPECT_EQ(entries[0].changes[0].after, "4");
   // The backup holds the block as it was before: the changed setting.
   ASSERT_TRUE(std::filesystem::exists(entries[0].backupFile));
-  EXPECT_EQ(meter::ReadSettingsFile(entries[0].backupFile).snapshot->block[static_cast<std::size_t>(index())], 7);
+  EXPECT_EQ(meter::ReadSettingsFile(entries[0].backupFile).snapshot->block[static_cast<std::size_t>(index())],
+            7);
 }
 
 TEST_F(SettingsCommands, ACellThatKeepsItsByteIsNotVerifiedAndNamedAndLogged) {
@@ -138,8 +142,9 @@ TEST_F(SettingsCommands, AMeterSilentInTheMiddleOfTheWriteFailsWithMissingDorvan
   const auto result = Run({"restore", "--id", "0x1A2B", file(), "--yes"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out.find("Restored"), std::string::npos);
-  EXPECT_NE(result.err.find("Missing Dorvane: the meter 0x00001A2B stopped answering while writing its settings"),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find("Missing Dorvane: the meter 0x00001A2B stopped answering while writing its settings"),
+      std::string::npos)
       << result.err;
   const auto entries = Logged();
   ASSERT_EQ(entries.size(), 1u);

@@ -28,7 +28,8 @@ class Update : public CliFixture {
     const auto hex = folder() / "new firmware" / "dorvane.hex";
     std::filesystem::create_directories(hex.parent_path());
     const auto source = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/app/fixtures/firmware_164.asm";
-    const std::string command = "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
     return hex;
   }
@@ -49,7 +50,8 @@ TEST_F(Update, TheMeterIsProgrammedAndEndsWithItsPreviousSettings) {
 
   const auto result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Restored from the backup after the factory request:"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Restored from the backup after the factory request:"), std::string::npos)
+      << result.out;
   EXPECT_NE(result.out.find("Pulse Number (band 1)"), std::string::npos) << result.out;
   // The meter holds its settings: only what the update itself sets differs.
   const auto diff = Run({"diff", "--id", "0x2C3D", saved, "--json"});
@@ -71,8 +73,9 @@ TEST_F(Update, AProgrammerThatFailsStopsTheUpdateAndSaysHowToRecover) {
   const auto result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("fwloader ended with exit status"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("the settings were not written back. The meter may be waiting in its boot loader"),
-            std::string::npos)
+  EXPECT_NE(
+      result.err.find("the settings were not written back. The meter may be waiting in its boot loader"),
+      std::string::npos)
       << result.err;
   // Nothing was written back after the failure.
   const auto entries = meter::OperationsLog(logFile()).Read().entries;
@@ -95,7 +98,8 @@ TEST_F(Update, ABadHexFileIsRefusedBeforeTheMeterIsSentIntoItsBootLoader) {
       {"cut short", ":0402000000EF00F01B\n", "no end record"},
       {"a damaged record", ":0402000000EF00F01C\n:00000001FF\n", "checksum"},
       {"no application start", ":0402040000EF00F017\n:00000001FF\n", "no application start"},
-      {"over the boot loader", ":0401000000EF00F01C\n:0402000000EF00F01B\n:00000001FF\n", "inside the boot loader"},
+      {"over the boot loader", ":0401000000EF00F01C\n:0402000000EF00F01B\n:00000001FF\n",
+       "inside the boot loader"},
       {"over the end marker", ":0402000000EF00F01B\n:027FF00000008F\n:00000001FF\n", "end marker"},
   };
   const auto before = service().memory(kMeter152).eeprom;
@@ -127,7 +131,8 @@ TEST_F(Update, AnUpdateCutInTheWriteBackIsFinishedByTheNextUpdate) {
   const auto cut = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
   afterProgram = nullptr;
   ASSERT_EQ(cut.status, 1) << cut.err;
-  EXPECT_NE(cut.err.find("finish the update with dorvane-cli update --id 0x00002C3D"), std::string::npos) << cut.err;
+  EXPECT_NE(cut.err.find("finish the update with dorvane-cli update --id 0x00002C3D"), std::string::npos)
+      << cut.err;
   service().plug(kMeter152);  // the power is back
 
   const auto listed = nlohmann::json::parse(Run({"list", "--json"}).out);
@@ -137,12 +142,15 @@ TEST_F(Update, AnUpdateCutInTheWriteBackIsFinishedByTheNextUpdate) {
   for (const auto& device : listed) {
     const bool cutOne = device["id"] == kMeter152;
     EXPECT_EQ(device["unfinished_update"], cutOne) << device;
-    if (cutOne) EXPECT_EQ(device["backup"], backup);
-    else EXPECT_FALSE(device.contains("backup"));
+    if (cutOne)
+      EXPECT_EQ(device["backup"], backup);
+    else
+      EXPECT_FALSE(device.contains("backup"));
   }
   const auto read = Run({"read", "--id", "0x2C3D"});
-  EXPECT_NE(read.err.find("the last firmware update of the meter 0x00002C3D did not finish (after Defaults); finish "
-                          "it with dorvane-cli update --id 0x00002C3D"),
+  EXPECT_NE(read.err.find(
+                "the last firmware update of the meter 0x00002C3D did not finish (after Defaults); finish "
+                "it with dorvane-cli update --id 0x00002C3D"),
             std::string::npos)
       << read.err;
 
@@ -178,7 +186,8 @@ TEST_F(Update, CtrlCStopsOnlyBeforeTheProgrammerAndOtherwiseLetsTheUpdateFinish)
   interruptAt = 1;
   auto result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.err.find("stopped by Ctrl-C before the programmer started; nothing was sent"), std::string::npos)
+  EXPECT_NE(result.err.find("stopped by Ctrl-C before the programmer started; nothing was sent"),
+            std::string::npos)
       << result.err;
   EXPECT_FALSE(programmed);
   EXPECT_EQ(service().memory(kMeter152).eeprom, before);

@@ -13,8 +13,8 @@
 namespace config {
 namespace {
 
-using testing::ReadAll;
 using platform::fakes::FileSizeLimit;
+using testing::ReadAll;
 using testing::TempFolder;
 
 unsigned ModeOf(const std::filesystem::path& file) {

@@ -1,7 +1,7 @@
 #include "config/config_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,13 +78,13 @@ struct Found {
 TEST_F(ConfigFileTest, FindsStoredKeysWithoutWritingTheFile) {
   const Found cases[] = {
       {"English", "Parameters Writed", "Parameters written"},
-      {"English", "PARAMETERS writed", "Parameters written"},     // other case
-      {"English", "Parameters Writed  ", "Parameters written"},   // trailing blanks
-      {"English", "  Parameters Writed", "Parameters written"},   // leading blanks
+      {"English", "PARAMETERS writed", "Parameters written"},    // other case
+      {"English", "Parameters Writed  ", "Parameters written"},  // trailing blanks
+      {"English", "  Parameters Writed", "Parameters written"},  // leading blanks
       {"ENGLISH", "Missing Dorvane", "Missing Dorvane"},
       {"Francais", "Missing Dorvane", "Dorvane absent"},
       {"English", "Value Must be between", "Value Must be between "},  // the text keeps its blank
-      {"English", "Second group", "found in a later group"},  // lower-case group and NOM
+      {"English", "Second group", "found in a later group"},           // lower-case group and NOM
   };
   const auto before = ReadAll(Write(kConfig));
   for (const auto& c : cases) {
@@ -131,8 +131,9 @@ TEST_F(ConfigFileTest, AppendedEntryKeepsTheKeyUntrimmedAndTakesTheDefault) {
 }
 
 TEST_F(ConfigFileTest, LatinOneFileStaysLatinOne) {
-  Write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<D><MESSAGES><L NOM=\"French\">"
-        "<M><K>Metric units</K><T>Unit\xE9s m\xE9triques</T></M></L></MESSAGES></D>");
+  Write(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<D><MESSAGES><L NOM=\"French\">"
+      "<M><K>Metric units</K><T>Unit\xE9s m\xE9triques</T></M></L></MESSAGES></D>");
   EXPECT_EQ(File().LookupMessage("French", "metric units"), "Unit\u00e9s m\u00e9triques");
   EXPECT_EQ(File().LookupMessage("French", "US units", "Unit\u00e9s US"), "US units");
   const auto saved = ReadAll(File().Path());
@@ -151,7 +152,7 @@ TEST_F(ConfigFileTest, UnknownLanguageReturnsTheKeyAndAddsNothing) {
 // Files that the lookup must leave exactly as they are.
 TEST_F(ConfigFileTest, FilesThatCannotTakeAKeyAreNeverWritten) {
   const char* files[] = {
-      "<Dorvane><MESSAGES><Langue NOM=\"English\">",                             // cut short
+      "<Dorvane><MESSAGES><Langue NOM=\"English\">",                                // cut short
       "<Dorvane><MESSAGES><Langue NOM=\"English\"></Langue></MESSAGES></Dorvane>",  // nothing to copy
       "not xml at all",
       "",
@@ -222,10 +223,9 @@ struct Switch {
 
 TEST_F(ConfigFileTest, MaintenanceSwitch) {
   const Switch cases[] = {
-      {"True", true},   {"TRUE", true},   {"true", true},   {"1", true},    {"-1", true},
-      {" 1 ", true},    {"2.5", true},    {"False", false}, {"FALSE", false}, {"0", false},
-      {"0.0", false},   {"", false},      {"yes", false},   {"on", false},  {"nan", false},
-      {"inf", false},   {"1x", false},
+      {"True", true}, {"TRUE", true},   {"true", true},   {"1", true},    {"-1", true},   {" 1 ", true},
+      {"2.5", true},  {"False", false}, {"FALSE", false}, {"0", false},   {"0.0", false}, {"", false},
+      {"yes", false}, {"on", false},    {"nan", false},   {"inf", false}, {"1x", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -234,7 +234,8 @@ TEST_F(ConfigFileTest, MaintenanceSwitch) {
     EXPECT_EQ(File().IsMaintenanceMode(), c.on);
   }
   // The first match counts; names are case-sensitive.
-  Write("<Root><Configuration><Maintenance>1</Maintenance><Maintenance>0</Maintenance></Configuration></Root>");
+  Write(
+      "<Root><Configuration><Maintenance>1</Maintenance><Maintenance>0</Maintenance></Configuration></Root>");
   EXPECT_TRUE(File().IsMaintenanceMode());
   Write("<Root><configuration><Maintenance>1</Maintenance></configuration></Root>");
   EXPECT_FALSE(File().IsMaintenanceMode());
@@ -290,7 +291,7 @@ class KeptConfigFileTest : public ConfigFileTest {
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, from.size(), to);
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(File().Path().c_str(), &before), 0);
     std::ofstream(File().Path(), std::ios::binary | std::ios::trunc) << text;
     const timespec times[2] = {before.st_atim, before.st_mtim};

@@ -40,10 +40,12 @@ inline Row ValveRow(const std::string& type, const std::string& size, const std:
 }
 
 inline Row HeadingRow(const std::string& sizeHeading = "Size") {
-  return {"Type", "Min", "Max", "Low", "Low Hz", "Mid", "Mid Hz", "High", "High Hz", "Weight", "Width",
-          sizeHeading, "Comment"};
+  return {"Type", "Min",     "Max",    "Low",   "Low Hz",    "Mid",    "Mid Hz",
+          "High", "High Hz", "Weight", "Width", sizeHeading, "Comment"};
 }
 
-inline Row NameRow(const std::string& name) { return ValveRow(name, "-", "-"); }
+inline Row NameRow(const std::string& name) {
+  return ValveRow(name, "-", "-");
+}
 
 }  // namespace config::testing

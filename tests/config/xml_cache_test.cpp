@@ -10,7 +10,9 @@ namespace {
 // A file system whose stamp never moves: what a second write within the
 // timestamp resolution looks like.
 FileStamp frozen;
-std::optional<FileStamp> FrozenStamp(const std::filesystem::path&) { return frozen; }
+std::optional<FileStamp> FrozenStamp(const std::filesystem::path&) {
+  return frozen;
+}
 
 std::string Root(XmlCache& cache) {
   const auto* doc = cache.Current();

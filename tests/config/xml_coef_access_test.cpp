@@ -25,13 +25,16 @@ class ValveTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_.Write("Table US.xml",
-                  Workbook({{"GLOBE", {HeadingRow(), NameRow("GLOBE"), ValveRow("G1", "2"), ValveRow("G1", "3"),
-                                       ValveRow("G2", "04"), ValveRow("G3", "4 "), ValveRow("G4", "4"),
-                                       ShortRow()}},
-                            {"Plain", {{"Type", "Min"}, {"PLAIN", "-"}, {"P1", "1", "2", "3", "4", "5", "6", "7",
-                                                                          "8", "9", "10", "comment"}}},
+                  Workbook({{"GLOBE",
+                             {HeadingRow(), NameRow("GLOBE"), ValveRow("G1", "2"), ValveRow("G1", "3"),
+                              ValveRow("G2", "04"), ValveRow("G3", "4 "), ValveRow("G4", "4"), ShortRow()}},
+                            {"Plain",
+                             {{"Type", "Min"},
+                              {"PLAIN", "-"},
+                              {"P1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "comment"}}},
                             {"globe", {HeadingRow(), NameRow("second"), ValveRow("Z9", "9")}}}));
-    folder_.Write("Table EU.xml", Workbook({{"DN", {HeadingRow("SIZE"), NameRow("DN"), ValveRow("E1", "DN50")}}}));
+    folder_.Write("Table EU.xml",
+                  Workbook({{"DN", {HeadingRow("SIZE"), NameRow("DN"), ValveRow("E1", "DN50")}}}));
   }
 
   // Fewer than 12 fields: passes every size filter.
@@ -51,10 +54,10 @@ struct ColumnCase {
 
 TEST_F(ValveTableTest, DonneColonneFindsHeadingsInTheFirstRow) {
   const ColumnCase cases[] = {
-      {kUS, "Size", "", 11},     {kUS, "SIZE", "", 11},        {kUS, "size", "globe", 11},
-      {kUS, "Comment", "", 12},  {kUS, "Type", "", 0},         {kUS, "Size", "Plain", -1},
-      {kUS, "Min", "PLAIN", 1},  {kUS, "Size", "nosuch", -1},  {kUS, "nosuch", "", -1},
-      {kEU, "size", "", 11},     {kEU, "Size", "GLOBE", -1},
+      {kUS, "Size", "", 11},    {kUS, "SIZE", "", 11},       {kUS, "size", "globe", 11},
+      {kUS, "Comment", "", 12}, {kUS, "Type", "", 0},        {kUS, "Size", "Plain", -1},
+      {kUS, "Min", "PLAIN", 1}, {kUS, "Size", "nosuch", -1}, {kUS, "nosuch", "", -1},
+      {kEU, "size", "", 11},    {kEU, "Size", "GLOBE", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.heading) + " in " + c.table);
@@ -113,7 +116,8 @@ TEST_F(ValveTableTest, DonneListeTaillesKeepsEachSizeOnceBehindAnEmptyEntry) {
       // The example of the tables' authors: 1 sorts first and is dropped.
       {{withSize("1"), withSize("2"), withSize("Size"), withSize("2"), withSize("3")}, {"", "2", "3"}},
       // The usual layout: the "-" of the table-name row sorts first.
-      {{HeadingRow(), NameRow("T"), withSize("DN80"), withSize("dn50"), withSize("DN80")}, {"", "dn50", "DN80"}},
+      {{HeadingRow(), NameRow("T"), withSize("DN80"), withSize("dn50"), withSize("DN80")},
+       {"", "dn50", "DN80"}},
       {{HeadingRow("size")}, {""}},
       {{{"short", "row"}}, {""}},
   };
@@ -127,8 +131,7 @@ TEST_F(ValveTableTest, DonneListeTaillesKeepsEachSizeOnceBehindAnEmptyEntry) {
 }
 
 TEST_F(ValveTableTest, UnreadableFilesHoldNoTables) {
-  const char* files[] = {"", "<Workbook><Worksheet ss:Name=\"T\"><Table><Row>", "plain text",
-                         "<Workbook/>"};
+  const char* files[] = {"", "<Workbook><Worksheet ss:Name=\"T\"><Table><Row>", "plain text", "<Workbook/>"};
   for (const char* bytes : files) {
     SCOPED_TRACE(bytes);
     folder_.Write("Table EU.xml", bytes);
@@ -175,9 +178,9 @@ struct NumberCase {
 
 TEST(LeadingNumberTest, ReadsTheNumberTheTextBeginsWith) {
   const NumberCase cases[] = {
-      {"12.5", 12.5}, {"12,5", 12},   {" 7 Hz", 7},   {"-3.25", -3.25}, {"+4", 4},   {".5", 0.5},
-      {"1e3", 1000},  {"2E-1", 0.2},  {"1e", 1},      {"abc", 0},       {"", 0},     {"-", 0},
-      {".", 0},       {"1.2.3", 1.2}, {"1e999", 0},   {"0.1 0.2", 0.1},
+      {"12.5", 12.5}, {"12,5", 12},   {" 7 Hz", 7}, {"-3.25", -3.25}, {"+4", 4}, {".5", 0.5},
+      {"1e3", 1000},  {"2E-1", 0.2},  {"1e", 1},    {"abc", 0},       {"", 0},   {"-", 0},
+      {".", 0},       {"1.2.3", 1.2}, {"1e999", 0}, {"0.1 0.2", 0.1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

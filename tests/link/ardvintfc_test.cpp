@@ -19,7 +19,9 @@ constexpr std::uint32_t kPlain = 0x1A2B;
 constexpr std::uint32_t kTopBit = 0x80001234;
 constexpr std::uint32_t kThird = 7;
 
-std::int32_t AsId(std::uint32_t id) { return static_cast<std::int32_t>(id); }
+std::int32_t AsId(std::uint32_t id) {
+  return static_cast<std::int32_t>(id);
+}
 
 int OpenDescriptors() {
   int n = 0;
@@ -56,7 +58,8 @@ TEST(ArdvintfcWithoutDriver, CountsNothingAndOpensNothing) {
   meter::LoadedLinkLibrary link(DORVANE_OUT_DIR);
   EXPECT_EQ(link.USB_GetDeviceCount(), 0);
   for (std::int32_t position : {0, 1, -1}) EXPECT_EQ(link.USB_GetDeviceUniqueID(position), -1);
-  for (std::uint32_t id : {kPlain, kTopBit, 0u}) EXPECT_EQ(link.USB_OpenDevice(AsId(id)), ardv::kInvalidHandle);
+  for (std::uint32_t id : {kPlain, kTopBit, 0u})
+    EXPECT_EQ(link.USB_OpenDevice(AsId(id)), ardv::kInvalidHandle);
   EXPECT_EQ(link.USB_OpenControlFile(), ardv::kInvalidHandle);
 }
 

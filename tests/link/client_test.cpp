@@ -41,12 +41,14 @@ struct EnvCase {
 
 TEST(DeviceDir, FirstThatAppliesWins) {
   const std::string tmp = "/tmp/ardv-" + std::to_string(getuid());
-  for (const auto& c : {EnvCase{"/srv/dev", "/run/user/7", "/srv/dev"}, EnvCase{nullptr, "/run/user/7", "/run/user/7/ardv"},
-                        EnvCase{"", "/run/user/7", "/run/user/7/ardv"}, EnvCase{nullptr, nullptr, tmp},
-                        EnvCase{nullptr, "", tmp}}) {
+  for (const auto& c :
+       {EnvCase{"/srv/dev", "/run/user/7", "/srv/dev"}, EnvCase{nullptr, "/run/user/7", "/run/user/7/ardv"},
+        EnvCase{"", "/run/user/7", "/run/user/7/ardv"}, EnvCase{nullptr, nullptr, tmp},
+        EnvCase{nullptr, "", tmp}}) {
     c.deviceDir ? setenv("ARDV_DEVICE_DIR", c.deviceDir, 1) : unsetenv("ARDV_DEVICE_DIR");
     c.runtimeDir ? setenv("XDG_RUNTIME_DIR", c.runtimeDir, 1) : unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(DirPath(), c.expected) << (c.deviceDir ? c.deviceDir : "-") << " " << (c.runtimeDir ? c.runtimeDir : "-");
+    EXPECT_EQ(DirPath(), c.expected) << (c.deviceDir ? c.deviceDir : "-") << " "
+                                     << (c.runtimeDir ? c.runtimeDir : "-");
   }
 }
 
@@ -121,7 +123,8 @@ TEST(IoTimeout, WholeMillisecondsOrTheDefault) {
 TEST(HandleIo, ClosedAndInvalidHandlesFailWithoutEffect) {
   std::uint8_t byte = 0;
   std::uint32_t n = 7;
-  for (ardv::Handle h : {ardv::kClosedHandle, ardv::kInvalidHandle, ardv::Handle{1}, ardv::Handle{2}, ardv::Handle{999}}) {
+  for (ardv::Handle h :
+       {ardv::kClosedHandle, ardv::kInvalidHandle, ardv::Handle{1}, ardv::Handle{2}, ardv::Handle{999}}) {
     EXPECT_FALSE(ardv::WriteFile(h, &byte, 1, &n));
     EXPECT_EQ(n, 0u);
     n = 7;
@@ -184,7 +187,8 @@ TEST_F(MisbehavingService, ALateAnswerIsNeverTakenForTheNextOne) {
 }
 
 TEST_F(MisbehavingService, AServiceThatNeverAcceptsCannotHangAnOpen) {
-  ScriptedService stuck(dir_.path() / "ARDVUSBCTRL", [](const Bytes&) { return std::nullopt; }, false);
+  ScriptedService stuck(
+      dir_.path() / "ARDVUSBCTRL", [](const Bytes&) { return std::nullopt; }, false);
   // Fill the listener's backlog so that the next connect would block.
   std::vector<int> queued;
   for (int i = 0; i < 64; ++i) {

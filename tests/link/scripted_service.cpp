@@ -38,11 +38,13 @@ std::vector<Bytes> ScriptedService::requests() const {
 }
 
 void ScriptedService::serve() {
-  std::vector<pollfd> fds{{stopPipe_[0], POLLIN, 0}, {listener_, static_cast<short>(accept_ ? POLLIN : 0), 0}};
+  std::vector<pollfd> fds{{stopPipe_[0], POLLIN, 0},
+                          {listener_, static_cast<short>(accept_ ? POLLIN : 0), 0}};
   for (;;) {
     if (poll(fds.data(), fds.size(), -1) < 0) continue;
     if (fds[0].revents) break;
-    if (fds[1].revents & POLLIN) fds.push_back({accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC), POLLIN, 0});
+    if (fds[1].revents & POLLIN)
+      fds.push_back({accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC), POLLIN, 0});
     for (std::size_t i = 2; i < fds.size(); ++i) {
       if (!fds[i].revents) continue;
       Bytes packet(8192);

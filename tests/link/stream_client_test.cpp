@@ -21,7 +21,9 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kMeter = 0x1A2B;
 constexpr std::uint32_t kOther = 0x80001234;
 
-std::int32_t AsId(std::uint32_t id) { return static_cast<std::int32_t>(id); }
+std::int32_t AsId(std::uint32_t id) {
+  return static_cast<std::int32_t>(id);
+}
 
 class StreamClient : public ::testing::Test {
  protected:

@@ -35,8 +35,10 @@ class BackupStoreTest : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", scratch_.path().c_str(), 1);
   }
   void TearDown() override {
-    if (saved_) ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (saved_)
+      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
   }
   std::vector<std::string> Names(const meter::BackupStore& store) const {
     std::vector<std::string> names;
@@ -117,7 +119,8 @@ TEST(BackupStoreWithoutHome, SaysWhereItCannotKeepBackups) {
 TEST_F(BackupStoreTest, ANameWithAHugeNumberIsNoBackupAndStopsNothing) {
   const meter::BackupStore store;
   std::filesystem::create_directories(store.folderOf(kMeter));
-  for (const char* name : {"20261216T160000Z-restore-99999999999999999999.json", "20261216T160000Z-restore-2147483647.json"})
+  for (const char* name :
+       {"20261216T160000Z-restore-99999999999999999999.json", "20261216T160000Z-restore-2147483647.json"})
     std::ofstream(store.folderOf(kMeter) / name) << "{}";
   EXPECT_TRUE(Names(store).empty());
   const auto saved = store.save(Snapshot(kNoon), op::kRestore);

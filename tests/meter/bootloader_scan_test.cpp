@@ -55,7 +55,8 @@ class BootloaderScan : public ::testing::Test {
 
   bool WaitFor(std::uint32_t id, sim::DeviceState state) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (service_.state(id) != state && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    while (service_.state(id) != state && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(5ms);
     return service_.state(id) == state;
   }
 
@@ -109,13 +110,16 @@ TEST(BootloaderScanOfAnOlderService, AServiceThatDoesNotKnowTheCodesListsNone) {
   // A service from before the bootloader listing: it answers the two codes of
   // the kernel driver and refuses every other one.
   ardv::testing::ScratchDeviceDir dir;
-  ardv::testing::ScriptedService control(dir.path() / ardv::wire::kControlName, [](const ardv::testing::Bytes& r) {
-    const std::uint32_t code = ardv::wire::GetU32(r.data());
-    ardv::testing::Bytes answer(8, 0);
-    if (code == ardv::wire::kIoctlDeviceCount) answer[4] = 0;
-    else if (code != ardv::wire::kIoctlUniqueId) answer[0] = 1;
-    return std::optional(answer);
-  });
+  ardv::testing::ScriptedService control(dir.path() / ardv::wire::kControlName,
+                                         [](const ardv::testing::Bytes& r) {
+                                           const std::uint32_t code = ardv::wire::GetU32(r.data());
+                                           ardv::testing::Bytes answer(8, 0);
+                                           if (code == ardv::wire::kIoctlDeviceCount)
+                                             answer[4] = 0;
+                                           else if (code != ardv::wire::kIoctlUniqueId)
+                                             answer[0] = 1;
+                                           return std::optional(answer);
+                                         });
   meter::LoadedLinkLibrary link(DORVANE_OUT_DIR);
   EXPECT_EQ(link.USB_GetBootloaderCount(), 0);
   EXPECT_EQ(link.USB_GetBootloaderUniqueID(0), -1);

@@ -130,8 +130,9 @@ TEST_F(DorvaneDevice, SingleByteCommandsAndTheirFrames) {
   meter_.LitValeur(3);
   EXPECT_EQ(meter_.EcritEEprom(pm::kPulsesBand1, 9), 9);
   EXPECT_EQ(sim_.transfers(kMeter, 'W'),
-            (std::vector<std::string>{Frame({0xFE, 0x02, 0x01, 0, 0, 0, 0, 0, 0}), Frame({0xFB, 46, 0, 0, 0, 0, 0, 0, 0}),
-                                      Frame({0xFC, 3, 0, 0, 0, 0, 0, 0, 0}), Frame({0xFF, 30, 9, 0, 0, 0, 0, 0, 0})}));
+            (std::vector<std::string>{
+                Frame({0xFE, 0x02, 0x01, 0, 0, 0, 0, 0, 0}), Frame({0xFB, 46, 0, 0, 0, 0, 0, 0, 0}),
+                Frame({0xFC, 3, 0, 0, 0, 0, 0, 0, 0}), Frame({0xFF, 30, 9, 0, 0, 0, 0, 0, 0})}));
   EXPECT_EQ(sim_.eeprom(kMeter)[pm::kPulsesBand1], 9);
   EXPECT_THROW(meter_.EcritEEprom(256, 0), std::out_of_range);
   EXPECT_THROW(meter_.EcritEEprom(0, 256), std::out_of_range);
@@ -141,7 +142,8 @@ TEST_F(DorvaneDevice, SingleByteCommandsAndTheirFrames) {
 
 TEST_F(DorvaneDevice, TheResetWritesTwelveZerosReadsNothingAndPauses) {
   meter_.ResetDevice();
-  EXPECT_EQ(sim_.transfers(kMeter, 'W'), std::vector<std::string>{Frame({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})});
+  EXPECT_EQ(sim_.transfers(kMeter, 'W'),
+            std::vector<std::string>{Frame({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})});
   EXPECT_TRUE(sim_.transfers(kMeter, 'R').empty());
   EXPECT_EQ(stack_.clock.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000)});
   EXPECT_TRUE(stack_.lookups.empty());

@@ -26,7 +26,8 @@ class Screen : public meter::DefaultValueScreen {
 // defaults put, so that every change shows.
 meter::ParameterBlock OldBlock() {
   meter::ParameterBlock block;
-  for (std::size_t i = 0; i < block.ParamsLus.size(); ++i) block.ParamsLus[i] = static_cast<std::uint8_t>(0x30 + i % 7);
+  for (std::size_t i = 0; i < block.ParamsLus.size(); ++i)
+    block.ParamsLus[i] = static_cast<std::uint8_t>(0x30 + i % 7);
   block.ParamsLus[pm::kOutputConfig] = 0x02;
   block.ParamsLus[pm::kOutputConfig + 1] = 0x01;
   block.ParamsLus[pm::kZeroAdjustOld] = 0x10;
@@ -65,7 +66,8 @@ const std::set<int> kZero = Range(pm::kZeroAdjust, 2);
 const std::set<int> kBand0 = Join({Range(pm::kStdDevBand0, 4), {pm::kPulsesBand0, pm::kVeryLowCutOff}});
 const std::set<int> kRange = Join({Range(pm::kCalibrationMax, 8), Range(pm::kFlowAt20mA, 8)});
 const std::set<int> kUnit = Join({{pm::kMeterUnit}, Range(pm::kMinInputFrequency, 2)});
-const std::set<int> kLegacy = Join({Range(pm::kLegacySingle90, 4), Range(pm::kPulseFactor, 6), Range(pm::kGainRatioOld, 4)});
+const std::set<int> kLegacy =
+    Join({Range(pm::kLegacySingle90, 4), Range(pm::kPulseFactor, 6), Range(pm::kGainRatioOld, 4)});
 
 TEST(SetDefaultValue, EachVersionBandTouchesItsFields) {
   struct Case {

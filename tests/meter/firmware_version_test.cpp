@@ -15,12 +15,18 @@ TEST(FirmwareVersion, TextAndNumberAtEveryThresholdCompareExactly) {
     double number;
   };
   const Case cases[] = {
-      {1, 0x43, "1.43", meter::version::k143}, {1, 0x45, "1.45", meter::version::k145},
-      {1, 0x47, "1.47", meter::version::k147}, {1, 0x50, "1.50", meter::version::k150},
-      {1, 0x52, "1.52", meter::version::k152}, {1, 0x61, "1.61", meter::version::k161},
-      {1, 0x62, "1.62", meter::version::k162}, {1, 0x64, "1.64", meter::version::k164},
-      {1, 0x05, "1.5", 1.05},                  {2, 0x00, "2.0", 2.0},
-      {0, 0x99, "0.99", 0.99},                 {10, 0x30, "10.30", 10.3},
+      {1, 0x43, "1.43", meter::version::k143},
+      {1, 0x45, "1.45", meter::version::k145},
+      {1, 0x47, "1.47", meter::version::k147},
+      {1, 0x50, "1.50", meter::version::k150},
+      {1, 0x52, "1.52", meter::version::k152},
+      {1, 0x61, "1.61", meter::version::k161},
+      {1, 0x62, "1.62", meter::version::k162},
+      {1, 0x64, "1.64", meter::version::k164},
+      {1, 0x05, "1.5", 1.05},
+      {2, 0x00, "2.0", 2.0},
+      {0, 0x99, "0.99", 0.99},
+      {10, 0x30, "10.30", 10.3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(meter::VersionTexte(c.major, c.minor), c.text);

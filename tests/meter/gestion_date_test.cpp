@@ -29,15 +29,20 @@ std::int64_t PlainSeconds(const DateHeure& d) {
 
 const char* const kPattern = "dd/MM/yyyy";
 
-std::int64_t DaysSince1970(int year, int month, int day) { return PlainSeconds({year, month, day, 0, 0, 0}) / 86400; }
+std::int64_t DaysSince1970(int year, int month, int day) {
+  return PlainSeconds({year, month, day, 0, 0, 0}) / 86400;
+}
 
 TEST(GestionDate, LongsAndTheirBytes) {
   struct Case {
     std::int32_t n;
     std::array<std::uint8_t, 4> bytes;
   };
-  const Case cases[] = {{-1, {0xFF, 0xFF, 0xFF, 0xFF}}, {0, {0, 0, 0, 0}}, {10, {10, 0, 0, 0}},
-                        {0x12345678, {0x78, 0x56, 0x34, 0x12}}, {INT32_MIN, {0, 0, 0, 0x80}},
+  const Case cases[] = {{-1, {0xFF, 0xFF, 0xFF, 0xFF}},
+                        {0, {0, 0, 0, 0}},
+                        {10, {10, 0, 0, 0}},
+                        {0x12345678, {0x78, 0x56, 0x34, 0x12}},
+                        {INT32_MIN, {0, 0, 0, 0x80}},
                         {INT32_MAX, {0xFF, 0xFF, 0xFF, 0x7F}}};
   for (const auto& c : cases) {
     EXPECT_EQ(meter::OctetsDepuisLong(c.n), c.bytes) << c.n;
@@ -66,7 +71,8 @@ TEST(GestionDate, TheDayOfYearRule) {
       {{1969, 12, 31, 23, 59, 59}, {1969, 12, 31, 23, 59, 59}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(meter::SecondesDepuis1970(c.moment), PlainSeconds(c.stampOf)) << c.moment.year << "-" << c.moment.month;
+    EXPECT_EQ(meter::SecondesDepuis1970(c.moment), PlainSeconds(c.stampOf))
+        << c.moment.year << "-" << c.moment.month;
   EXPECT_EQ(meter::SecondesDepuis1970({1970, 1, 2, 0, 0, 1}), 86401);
   EXPECT_EQ(meter::SecondesDepuis1970({1899, 12, 30, 12, 0, 0}), 0);
   EXPECT_EQ(meter::SecondesDepuis1970({2100, 1, 1, 0, 0, 0}), INT32_MAX);
@@ -88,7 +94,8 @@ TEST(GestionDate, StampsShowTheMomentTheyWereMadeFrom) {
       // The rule's one loss: 31 December of a leap year has the stamp of 1 January.
       {{2024, 12, 31, 23, 0, 0}, "01/01/2025 23:00:00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(meter::TexteDateHeure(meter::SecondesDepuis1970(c.moment), kPattern), c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(meter::TexteDateHeure(meter::SecondesDepuis1970(c.moment), kPattern), c.text);
 }
 
 // Every day a 32-bit stamp can hold reads back as itself, but for the one
@@ -132,7 +139,8 @@ TEST(GestionDate, TheModificationDateGoesIntoTheWriteImage) {
   meter::ParameterBlock block;
   meter::EcritDateModification(block, clock);
   const auto expected = meter::OctetsDepuisLong(meter::SecondesDepuis1970({2024, 3, 1, 9, 0, 0}));
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(block.ParamsAEcrire[meter::pm::kModificationDate + i], expected[i]);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(block.ParamsAEcrire[meter::pm::kModificationDate + i], expected[i]);
   EXPECT_EQ(block.ParamsLus[meter::pm::kModificationDate], 0);  // only the write image
 
   block.ParamsLus = block.ParamsAEcrire;

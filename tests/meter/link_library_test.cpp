@@ -21,7 +21,9 @@ void ExpectAbsentDriver(meter::LinkLibrary& link) {
   }
 }
 
-int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(LoadedLinkLibrary, AMissingLibraryIsAnAbsentDriverSaidOnce) {
   std::ostringstream said;

@@ -26,7 +26,9 @@ using sim::FaultKind;
 
 constexpr std::uint32_t kMeter = 0x00D0B001;
 
-std::string Text(const std::string&, const std::string& key, const std::string&) { return key; }
+std::string Text(const std::string&, const std::string& key, const std::string&) {
+  return key;
+}
 
 class Operations : public ::testing::Test {
  protected:
@@ -163,11 +165,15 @@ struct Operation {
 
 const Operation kOperations[] = {
     {"ReadBlock", 187, [](meter::MeterOperations& o) { return o.ReadBlock(); }},
-    {"WriteBlock", 185 + 183, [](meter::MeterOperations& o) { return o.WriteBlock(meter::SerialNumber::Keep); }},
+    {"WriteBlock", 185 + 183,
+     [](meter::MeterOperations& o) { return o.WriteBlock(meter::SerialNumber::Keep); }},
     {"WriteBlockWithSerial", 189 + 187,
      [](meter::MeterOperations& o) { return o.WriteBlock(meter::SerialNumber::Write); }},
     {"WriteByte", 1, [](meter::MeterOperations& o) { return o.WriteByte(pm::kPulseWidth, 10); }},
-    {"ResetVolume", 1, [](meter::MeterOperations& o) { return o.ResetVolume(meter::DateHeure{2024, 5, 1, 8, 0, 0}); }},
+    {"ResetVolume", 1,
+     [](meter::MeterOperations& o) {
+       return o.ResetVolume(meter::DateHeure{2024, 5, 1, 8, 0, 0});
+     }},
     {"FactoryValues", 2, [](meter::MeterOperations& o) { return o.FactoryValues(); }},
     {"WriteCalibration", 1,
      [](meter::MeterOperations& o) {
@@ -211,9 +217,12 @@ struct MatrixCase {
 
 int FramesBefore(const MatrixCase& c) {
   switch (c.where) {
-    case Where::Start: return 0;
-    case Where::Middle: return c.operation->answered / 2;
-    case Where::End: return c.operation->answered - 1;
+    case Where::Start:
+      return 0;
+    case Where::Middle:
+      return c.operation->answered / 2;
+    case Where::End:
+      return c.operation->answered - 1;
   }
   return 0;
 }
@@ -222,7 +231,8 @@ std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
   const char* where[] = {"Start", "Middle", "End"};
   std::string fault = sim::faultKindName(info.param.fault);
   fault.erase(std::remove(fault.begin(), fault.end(), '-'), fault.end());
-  return std::string(info.param.operation->name) + "_" + fault + "_" + where[static_cast<int>(info.param.where)];
+  return std::string(info.param.operation->name) + "_" + fault + "_" +
+         where[static_cast<int>(info.param.where)];
 }
 
 std::vector<MatrixCase> AllCases() {
@@ -259,7 +269,8 @@ TEST_P(FaultMatrix, EndsInAFailureWithWordsAndSendsNothingAfterIt) {
   }
 
   EXPECT_FALSE(result.ok());
-  const auto expected = c.fault == FaultKind::Garbled || c.fault == FaultKind::Short ? Outcome::ReplyNotUnderstood
+  const auto expected = c.fault == FaultKind::Garbled || c.fault == FaultKind::Short
+                            ? Outcome::ReplyNotUnderstood
                         : c.fault == FaultKind::UnplugAfter && after > 0 ? Outcome::NoAnswer
                                                                          : result.outcome;
   EXPECT_EQ(result.outcome, expected);

@@ -20,7 +20,9 @@ constexpr std::uint32_t kSilent = 0x80000005;
 const std::vector<int> kVersionFrame{0xF0, 0, 0, 0, 0, 0, 0, 0, 0};
 const std::string kVersionFrameText = "F0 00 00 00 00 00 00 00 00";
 
-bool IsOpen(ardv::Handle h) { return fcntl(static_cast<int>(h), F_GETFD) != -1; }
+bool IsOpen(ardv::Handle h) {
+  return fcntl(static_cast<int>(h), F_GETFD) != -1;
+}
 
 // Records every message and what the session looked like when it was shown.
 class WatchingPrompter : public platform::fakes::ScriptedPrompter {
@@ -71,7 +73,8 @@ TEST_F(Multiusb, ACommandCycleWritesNineBytesReadsTheReplyAndClosesTheSession) {
 
 TEST_F(Multiusb, ASilentMeterCostsOneTimeLimitOneMessageAndThenNothing) {
   session_.UsbId = static_cast<std::int32_t>(kSilent);
-  for (int command = 0; command < 3; ++command) EXPECT_EQ(usb_.Exchange(kVersionFrame, 5, "Missing Dorvane"), Bytes(5, 0));
+  for (int command = 0; command < 3; ++command)
+    EXPECT_EQ(usb_.Exchange(kVersionFrame, 5, "Missing Dorvane"), Bytes(5, 0));
   EXPECT_TRUE(session_.TimeOut);
   ASSERT_EQ(prompter_.shown.size(), 1u);
   EXPECT_EQ(prompter_.shown[0].text, "text of Missing Dorvane");
@@ -125,7 +128,8 @@ TEST_F(Multiusb, AWriteIsTriedAtMostThreeTimes) {
     std::size_t attempts;
     bool answered;
   };
-  for (auto c : {Case{0, 1, true}, Case{1, 2, true}, Case{2, 3, true}, Case{3, 3, false}, Case{5, 3, false}}) {
+  for (auto c :
+       {Case{0, 1, true}, Case{1, 2, true}, Case{2, 3, true}, Case{3, 3, false}, Case{5, 3, false}}) {
     SimulatedDevices sim;
     sim.add(kMeter);
     sim.service().refuseWrites(kMeter, c.refused);

@@ -53,10 +53,11 @@ TEST_F(OperationsLog, AppendsOneLinePerEntryAndReadsThemBackNewestFirst) {
   ASSERT_EQ(log.Append(Entry(0x1A2B, meter::operation::kResetVolume)), "");
   const std::string text = ReadAll(file());
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
-  EXPECT_EQ(text.substr(0, text.find('\n')),
-            R"({"time":"2026-12-16T16:20:00Z","program":"dorvane-cli","operation":"restore","id":6699,"serial":-1,)"
-            R"("firmware_before":"1.52","firmware_after":"1.64","result":"done","changes":[{"name":"IIR Filter",)"
-            R"("before":"350","after":"400"}],"backup":"/home/t/.local/share/dorvane/backups/00001A2B/x.json"})");
+  EXPECT_EQ(
+      text.substr(0, text.find('\n')),
+      R"({"time":"2026-12-16T16:20:00Z","program":"dorvane-cli","operation":"restore","id":6699,"serial":-1,)"
+      R"("firmware_before":"1.52","firmware_after":"1.64","result":"done","changes":[{"name":"IIR Filter",)"
+      R"("before":"350","after":"400"}],"backup":"/home/t/.local/share/dorvane/backups/00001A2B/x.json"})");
 
   const auto all = log.Read();
   ASSERT_EQ(all.entries.size(), 3u);
@@ -86,10 +87,10 @@ TEST_F(OperationsLog, SkipsDamagedLinesWithTheirNumbersAndNeverRewritesThem) {
   ASSERT_EQ(log.Append(Entry(1, meter::operation::kRestore)), "");
   {
     std::ofstream out(file(), std::ios::app);
-    out << "{\"time\": \"2026-12\n";               // cut short
+    out << "{\"time\": \"2026-12\n";                                                         // cut short
     out << R"({"time":"t","program":"p","operation":"o","id":-4,"result":"done"})" << '\n';  // wrong id
     out << R"({"time":"t","program":"p","operation":"o","id":4,"result":"maybe"})" << '\n';  // wrong result
-    out << "\n";                                     // blank: not damage
+    out << "\n";  // blank: not damage
   }
   ASSERT_EQ(log.Append(Entry(2, meter::operation::kRestore)), "");
   const std::string before = ReadAll(file());
@@ -162,7 +163,9 @@ TEST_F(OperationsLog, TwoProcessesAppendingAtOnceKeepEveryLineWhole) {
 // each such byte as U+FFFD, and never throws.
 TEST_F(OperationsLog, TextThatIsNotUtf8IsLoggedNotThrown) {
   auto entry = Entry(1, meter::operation::kWriteParameters, false);
-  entry.reason = "Dorvane d\xE9" "connect\xE9";
+  entry.reason =
+      "Dorvane d\xE9"
+      "connect\xE9";
   entry.changes = {{"Table Comment", "caf\xC3", "ok"}};
   std::string error = "not run";
   EXPECT_NO_THROW(error = log.Append(entry));
@@ -210,8 +213,8 @@ TEST(OperationsLogEntry, BegunFromTheBlockAsReadBeforeTheChange) {
   block.ParamsLus[meter::pm::kVersionMinor] = 0x52;
   block.ParamsLus[meter::pm::kSerialNumber] = 0xFE;  // -2, little-endian
   for (int i = 1; i < 4; ++i) block.ParamsLus[meter::pm::kSerialNumber + i] = 0xFF;
-  const auto entry = meter::BeginEntry(meter::program::kDorvaneCli, meter::operation::kUpdate, 0x1A2B, &block,
-                                       1797438000);
+  const auto entry =
+      meter::BeginEntry(meter::program::kDorvaneCli, meter::operation::kUpdate, 0x1A2B, &block, 1797438000);
   EXPECT_EQ(entry.time, "2026-12-16T16:20:00Z");
   EXPECT_EQ(entry.serialNumber, -2);
   EXPECT_EQ(entry.firmwareBefore, "1.52");
@@ -221,6 +224,8 @@ TEST(OperationsLogEntry, BegunFromTheBlockAsReadBeforeTheChange) {
   EXPECT_EQ(unread.firmwareBefore, "");
 }
 
-TEST(OperationsLogTime, IsUtcInIso8601) { EXPECT_EQ(meter::UtcTimestamp(1797438000), "2026-12-16T16:20:00Z"); }
+TEST(OperationsLogTime, IsUtcInIso8601) {
+  EXPECT_EQ(meter::UtcTimestamp(1797438000), "2026-12-16T16:20:00Z");
+}
 
 }  // namespace

@@ -51,8 +51,11 @@ TEST(ParameterBlock, WordWritesSplitTheRoundedValue) {
     std::uint8_t lo, hi;
     int readBack;
   };
-  const Case cases[] = {{-1, 0xFF, 0xFF, -1}, {40000, 0x40, 0x9C, -25536}, {1000, 0xE8, 0x03, 1000},
-                        {62.5, 62, 0, 62}, {-50, 0xCE, 0xFF, -50}};
+  const Case cases[] = {{-1, 0xFF, 0xFF, -1},
+                        {40000, 0x40, 0x9C, -25536},
+                        {1000, 0xE8, 0x03, 1000},
+                        {62.5, 62, 0, 62},
+                        {-50, 0xCE, 0xFF, -50}};
   for (const auto& c : cases) {
     ParameterBlock block;
     block.EcritMotParams(24, c.value);
@@ -116,8 +119,8 @@ TEST(MilliampereWords, PointsAndCurrentsBothWays) {
     int ofs;
     int points;
   };
-  const Case cases[] = {{4, 1, 0}, {20, 1, 1000}, {1, 0, 62}, {0.5, 0, 31}, {12, 1, 500},
-                        {3, 1, -62}, {3.2, 1, -50}, {0, 0, 0}, {1.4, 0, 88}};
+  const Case cases[] = {{4, 1, 0},   {20, 1, 1000}, {1, 0, 62}, {0.5, 0, 31}, {12, 1, 500},
+                        {3, 1, -62}, {3.2, 1, -50}, {0, 0, 0},  {1.4, 0, 88}};
   for (const auto& c : cases) EXPECT_EQ(meter::Ma_Vers_M(c.mA, c.ofs), c.points) << c.mA << " " << c.ofs;
 
   EXPECT_EQ(meter::M_Vers_Ma(0, 1), 4);

@@ -33,11 +33,15 @@ class ReadableValue : public ::testing::Test {
   }
   ~ReadableValue() override {
     std::setlocale(LC_TIME, locale_.c_str());
-    if (tz_.empty()) unsetenv("TZ"); else setenv("TZ", tz_.c_str(), 1);
+    if (tz_.empty())
+      unsetenv("TZ");
+    else
+      setenv("TZ", tz_.c_str(), 1);
     tzset();
   }
 
-  static std::string Text(const meter::BlockImage& image, std::string_view name, const meter::ValueNames& names) {
+  static std::string Text(const meter::BlockImage& image, std::string_view name,
+                          const meter::ValueNames& names) {
     return meter::ReadableValue(*meter::FindSetting(name), meter::BlockOf(image), names);
   }
 
@@ -52,7 +56,8 @@ TEST_F(ReadableValue, DatesReadAsTheScreensShowTheMetersDates) {
   EXPECT_EQ(Text(block, "Programming date", names_), "01/15/25 09:30:00");
   EXPECT_EQ(Text(block, "Start Date/Time", names_), "01/15/25 09:30:00");
   // A leap year's stamp follows the meter's day-of-year rule, as on the screens.
-  const auto leap = With(block, "Programming date", std::int64_t{meter::SecondesDepuis1970({2024, 3, 1, 8, 0, 0})});
+  const auto leap =
+      With(block, "Programming date", std::int64_t{meter::SecondesDepuis1970({2024, 3, 1, 8, 0, 0})});
   EXPECT_EQ(Text(leap, "Programming date", names_), "03/01/24 08:00:00");
 }
 
@@ -104,14 +109,16 @@ TEST_F(ReadableValue, ComparisonsGetTheTextsOfTheirTwoBlocks) {
 }
 
 TEST_F(ReadableValue, LoggedValuesAndTimes) {
-  EXPECT_EQ(meter::ReadableLoggedValue("Programming date", "1736933400 meter seconds", names_), "01/15/25 09:30:00");
+  EXPECT_EQ(meter::ReadableLoggedValue("Programming date", "1736933400 meter seconds", names_),
+            "01/15/25 09:30:00");
   EXPECT_EQ(meter::ReadableLoggedValue("Units", "2 flow unit code", names_), "l/s (2)");
   EXPECT_EQ(meter::ReadableLoggedValue("Valve Table", "1", names_), "metric table (1)");
   EXPECT_EQ(meter::ReadableLoggedValue("IIR Filter (0 : (Max)--1000 (Min))", "350", names_), "350");
   EXPECT_EQ(meter::ReadableLoggedValue("No Such Setting", "7", names_), "7");
   EXPECT_EQ(meter::ReadableLoggedValue("Units", "", names_), "");
   // A change logged with its texts keeps them.
-  const auto kept = meter::ReadableChange({"Units", "2 flow unit code", "0 flow unit code", "l/s (2)", ""}, names_);
+  const auto kept =
+      meter::ReadableChange({"Units", "2 flow unit code", "0 flow unit code", "l/s (2)", ""}, names_);
   EXPECT_EQ(kept.beforeText, "l/s (2)");
   EXPECT_EQ(kept.afterText, "USgal/min (0)");
 

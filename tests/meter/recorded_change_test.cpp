@@ -5,8 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "config/message_keys.h"
 #include "meter/meter_operations.h"
@@ -26,7 +26,9 @@ using meter::testing::SimulatedDorvane;
 constexpr std::uint32_t kMeter = 0x00D0B002;
 constexpr std::time_t kNow = 1797442200;  // 2026-12-16T17:30:00Z
 
-std::string Text(const std::string&, const std::string& key, const std::string&) { return key; }
+std::string Text(const std::string&, const std::string& key, const std::string&) {
+  return key;
+}
 
 class RecordedChange : public ::testing::Test {
  protected:
@@ -43,11 +45,12 @@ class RecordedChange : public ::testing::Test {
   meter::RecordedOutcome WriteGainRatio(double ratio) {
     EXPECT_TRUE(ops_.ReadBlock().ok());
     if (beforeWrite_) beforeWrite_();
-    return meter::RecordChange(records_, meter::operation::kWriteParameters, {kMeter, 13, &block_.ParamsLus, {}}, kNow, [&] {
-      block_.EcritFloatParams(pm::kGainRatio, ratio);
-      auto result = ops_.WriteBlock(meter::SerialNumber::Keep);
-      return meter::ChangeOutcome(result, block_.ParamsLus);
-    });
+    return meter::RecordChange(records_, meter::operation::kWriteParameters,
+                               {kMeter, 13, &block_.ParamsLus, {}}, kNow, [&] {
+                                 block_.EcritFloatParams(pm::kGainRatio, ratio);
+                                 auto result = ops_.WriteBlock(meter::SerialNumber::Keep);
+                                 return meter::ChangeOutcome(result, block_.ParamsLus);
+                               });
   }
 
   std::function<void()> beforeWrite_;
@@ -107,11 +110,11 @@ TEST_F(RecordedChange, ABackupThatCannotBeWrittenStopsTheChangeBeforeAnyFrame) {
   const auto frames = FramesSent();
   bool ran = false;
 
-  const auto outcome = meter::RecordChange(records_, meter::operation::kFactoryValues, {kMeter, 13, &before, {}}, kNow,
-                                           [&] {
-                                             ran = true;
-                                             return meter::ChangeOutcome(ops_.FactoryValues());
-                                           });
+  const auto outcome =
+      meter::RecordChange(records_, meter::operation::kFactoryValues, {kMeter, 13, &before, {}}, kNow, [&] {
+        ran = true;
+        return meter::ChangeOutcome(ops_.FactoryValues());
+      });
 
   EXPECT_FALSE(outcome.ran());
   EXPECT_FALSE(ran);
@@ -133,14 +136,17 @@ TEST_F(RecordedChange, AMeterSilentMidWriteIsLoggedAsFailedWithTheReason) {
   ASSERT_EQ(log.entries.size(), 1u);
   EXPECT_FALSE(log.entries[0].done);
   // The program's "missing meter" text, then that the meter took part of the write.
-  EXPECT_NE(log.entries[0].reason.find(config::keys::kMissingDorvane), std::string::npos) << log.entries[0].reason;
-  EXPECT_NE(log.entries[0].reason.find(config::keys::kWriteIncomplete), std::string::npos) << log.entries[0].reason;
+  EXPECT_NE(log.entries[0].reason.find(config::keys::kMissingDorvane), std::string::npos)
+      << log.entries[0].reason;
+  EXPECT_NE(log.entries[0].reason.find(config::keys::kWriteIncomplete), std::string::npos)
+      << log.entries[0].reason;
   EXPECT_EQ(log.entries[0].reason.find('\n'), std::string::npos);
 }
 
 TEST_F(RecordedChange, AChangeWithoutABlockReadIsLoggedWithoutBackupOrChanges) {
-  const auto outcome = meter::RecordChange(records_, meter::operation::kResetVolume, {kMeter, 13, nullptr, {}}, kNow,
-                                           [&] { return meter::ChangeOutcome(ops_.ResetVolume({})); });
+  const auto outcome =
+      meter::RecordChange(records_, meter::operation::kResetVolume, {kMeter, 13, nullptr, {}}, kNow,
+                          [&] { return meter::ChangeOutcome(ops_.ResetVolume({})); });
   EXPECT_TRUE(outcome.ok());
   EXPECT_TRUE(outcome.backup.empty());
   EXPECT_FALSE(std::filesystem::exists(records_.backups.folderOf(kMeter)));
@@ -157,8 +163,8 @@ TEST_F(RecordedChange, AChangeThatFoundTheLinkBusyIsNotLogged) {
   const meter::BlockImage before = block_.ParamsLus;
   meter::OperationResult busy;
   busy.outcome = meter::Outcome::Busy;
-  const auto outcome =
-      meter::RecordChange(records_, meter::operation::kRestore, {kMeter, 13, &before, {}}, kNow, [&] { return busy; });
+  const auto outcome = meter::RecordChange(records_, meter::operation::kRestore, {kMeter, 13, &before, {}},
+                                           kNow, [&] { return busy; });
   EXPECT_TRUE(outcome.result.busy());
   EXPECT_TRUE(Log().entries.empty());
 }

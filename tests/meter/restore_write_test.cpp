@@ -23,7 +23,9 @@ using meter::testing::SimulatedDorvane;
 constexpr std::uint32_t kMeter = 0x00D0B002;
 constexpr std::int64_t kRestoredWidth = 40;
 
-std::string Text(const std::string&, const std::string& key, const std::string&) { return key; }
+std::string Text(const std::string&, const std::string& key, const std::string&) {
+  return key;
+}
 
 class NoDefaults : public meter::DefaultValueScreen {
  public:
@@ -74,7 +76,8 @@ TEST_F(RestoreWrite, APendingFactoryRequestIsClearedAndTheSettingsHoldThroughThe
     if (fileHoldsTheRequest) file[pm::kFactoryRequestA] = file[pm::kFactoryRequestB] = 0;
     const auto meterBlock = ReadMeter();
     const auto plan = meter::PlanRestore(meterBlock, file, {}, screen_);
-    EXPECT_FALSE(plan.block.ParamsAEcrire[pm::kFactoryRequestA] == 0 && plan.block.ParamsAEcrire[pm::kFactoryRequestB] == 0);
+    EXPECT_FALSE(plan.block.ParamsAEcrire[pm::kFactoryRequestA] == 0 &&
+                 plan.block.ParamsAEcrire[pm::kFactoryRequestB] == 0);
     ASSERT_FALSE(plan.notes.empty());
     EXPECT_NE(plan.notes.front().find("factory-values request"), std::string::npos) << plan.notes.front();
 

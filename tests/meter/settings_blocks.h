@@ -19,8 +19,10 @@ inline BlockImage FactoryBlock(std::uint8_t major, std::uint8_t minor) {
   sim::dorvane::writeFactoryBlock(eeprom, spec);
   BlockImage block{};
   // Only what the block read covers; the rest reads as 0 in the images.
-  for (int i = pm::kReadFirst; i <= pm::kReadLast; ++i) block[static_cast<std::size_t>(i)] = eeprom[static_cast<std::size_t>(i)];
-  for (int i = pm::kUpperFirst; i <= pm::kUpperLast; ++i) block[static_cast<std::size_t>(i)] = eeprom[static_cast<std::size_t>(i)];
+  for (int i = pm::kReadFirst; i <= pm::kReadLast; ++i)
+    block[static_cast<std::size_t>(i)] = eeprom[static_cast<std::size_t>(i)];
+  for (int i = pm::kUpperFirst; i <= pm::kUpperLast; ++i)
+    block[static_cast<std::size_t>(i)] = eeprom[static_cast<std::size_t>(i)];
   return block;
 }
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "config/atomic_file.h"
-#include "platform/testing/file_size_limit.h"
 #include "meter/settings_compare.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/scratch_folder.h"
 #include "tests/meter/settings_blocks.h"
 
@@ -37,7 +37,9 @@ struct Layout {
   const char* gainListed;
   const char* gainNotListed;
 };
-void PrintTo(const Layout& layout, std::ostream* out) { *out << "firmware " << layout.label; }
+void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << "firmware " << layout.label;
+}
 
 class SettingsFileRoundTrip : public ::testing::TestWithParam<Layout> {};
 
@@ -67,13 +69,16 @@ TEST_P(SettingsFileRoundTrip, SavesLoadsAndComparesEqual) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothLayouts, SettingsFileRoundTrip,
-    ::testing::Values(
-        Layout{"1.55", With(With(FactoryBlock(1, 0x55), "Gain (before 1.61)", 1.25), "Table Comment",
-                            std::string("Butterfly 4 in é")),
-               "Gain (before 1.61)", "Gain"},
-        Layout{"1.64", With(With(FactoryBlock(1, 0x64), "Gain", 0.8), "Zero Adjust OFFSET", -1.5), "Gain",
-               "Gain (before 1.61)"}),
-    [](const auto& test) { return test.param.label[2] == '5' ? std::string("Below161") : std::string("From161"); });
+    ::testing::Values(Layout{"1.55",
+                             With(With(FactoryBlock(1, 0x55), "Gain (before 1.61)", 1.25), "Table Comment",
+                                  std::string("Butterfly 4 in é")),
+                             "Gain (before 1.61)", "Gain"},
+                      Layout{"1.64",
+                             With(With(FactoryBlock(1, 0x64), "Gain", 0.8), "Zero Adjust OFFSET", -1.5),
+                             "Gain", "Gain (before 1.61)"}),
+    [](const auto& test) {
+      return test.param.label[2] == '5' ? std::string("Below161") : std::string("From161");
+    });
 
 std::string ValidText() {
   return meter::SettingsJson(meter::MakeSnapshot(FactoryBlock(1, 0x64), 0x1A2B, 13, kSavedAt));
@@ -90,7 +95,9 @@ struct Refused {
   std::string text;
   const char* reason;  // part of the message
 };
-void PrintTo(const Refused& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const Refused& c, std::ostream* out) {
+  *out << c.label;
+}
 
 class SettingsFileRefusal : public ::testing::TestWithParam<Refused> {};
 
@@ -111,27 +118,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refused{"NotJson", "{\"format\": \"dorvane-settings\", ", "not a readable settings file"},
         Refused{"Truncated", ValidText().substr(0, 500), "not a readable settings file"},
-        Refused{"OtherFormat", Edited([](json& r) { r["format"] = "kvane-settings"; }), "not a Dorvane settings file"},
+        Refused{"OtherFormat", Edited([](json& r) { r["format"] = "kvane-settings"; }),
+                "not a Dorvane settings file"},
         Refused{"NoFormat", "[1, 2, 3]", "not a Dorvane settings file"},
         Refused{"NewerVersion", Edited([](json& r) { r["format_version"] = 2; }), "newer program"},
         Refused{"OneRangeMissing", Edited([](json& r) { r["block"].erase(1); }), "two ranges"},
-        Refused{"ShortRange", Edited([](json& r) { r["block"][0]["bytes"] = "00 11 22"; }), "does not hold 133 bytes"},
-        Refused{"NotHex",
-                Edited([](json& r) {
+        Refused{"ShortRange", Edited([](json& r) { r["block"][0]["bytes"] = "00 11 22"; }),
+                "does not hold 133 bytes"},
+        Refused{"NotHex", Edited([](json& r) {
                   auto bytes = r["block"][1]["bytes"].get<std::string>();
                   bytes[3] = 'G';
                   r["block"][1]["bytes"] = bytes;
                 }),
                 "other than hexadecimal bytes at byte 201"},
-        Refused{"SettingEditedByHand",
-                Edited([](json& r) {
+        Refused{"SettingEditedByHand", Edited([](json& r) {
                   for (auto& s : r["settings"])
                     if (s["name"] == "Pulse Width") s["value"] = 25;
                 }),
                 "\"Pulse Width\" says 25 but its block holds 10"},
         Refused{"SerialEditedByHand", Edited([](json& r) { r["meter"]["serial_number"] = 5; }),
                 "serial_number does not match"},
-        Refused{"BadUniqueId", Edited([](json& r) { r["meter"]["unique_id"] = "1A2B"; }), "8 hexadecimal digits"}),
+        Refused{"BadUniqueId", Edited([](json& r) { r["meter"]["unique_id"] = "1A2B"; }),
+                "8 hexadecimal digits"}),
     [](const auto& test) { return std::string(test.param.label); });
 
 TEST(SettingsFile, KeepsWhatItDoesNotKnowAndWhatIsNotFinite) {

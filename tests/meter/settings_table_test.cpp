@@ -40,7 +40,8 @@ TEST(SettingsTable, NamesEverySettingOfTheParameterMap) {
   for (const auto& field : meter::pm::kFields) {
     bool found = false;
     for (const auto& setting : meter::Settings())
-      found = found || (field.index >= setting.index && field.index < setting.index + meter::ByteLength(setting));
+      found =
+          found || (field.index >= setting.index && field.index < setting.index + meter::ByteLength(setting));
     EXPECT_TRUE(found) << field.name << " at " << field.index;
   }
 }
@@ -50,10 +51,11 @@ TEST(SettingsTable, RangesComeFromTheScreensChecks) {
     const char* name;
     std::optional<std::pair<double, double>> range;
   };
-  for (const auto& c : {Case{"Standard Deviation % (band 1)", std::pair(1.0, 100.0)},
-                        Case{"Default Output (mA)", std::pair(3.0, 20.0)}, Case{"Gain", std::pair(-1000.0, 1000.0)},
-                        Case{"Flow Range 4 mA", std::pair(-1000000.0, 1000000.0)},
-                        Case{"Min Value", std::pair(0.0, 1000000.0)}, Case{"Low Point", std::nullopt}}) {
+  for (const auto& c :
+       {Case{"Standard Deviation % (band 1)", std::pair(1.0, 100.0)},
+        Case{"Default Output (mA)", std::pair(3.0, 20.0)}, Case{"Gain", std::pair(-1000.0, 1000.0)},
+        Case{"Flow Range 4 mA", std::pair(-1000000.0, 1000000.0)},
+        Case{"Min Value", std::pair(0.0, 1000000.0)}, Case{"Low Point", std::nullopt}}) {
     const auto range = meter::RangeOf(*meter::FindSetting(c.name));
     ASSERT_EQ(range.has_value(), c.range.has_value()) << c.name;
     if (range) {
@@ -109,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         Encoding{"Pulse Number (band 1)", std::int64_t{7}, {7}, std::int64_t{7}},
         Encoding{"Pulse Number (band 1)", 12.0, {12}, std::int64_t{12}},
         // A word reads signed: 40000 comes back as 40000 - 65536.
-        Encoding{"IIR Filter (0 : (Max)--1000 (Min))", std::int64_t{40000}, {0x40, 0x9C}, std::int64_t{-25536}},
+        Encoding{
+            "IIR Filter (0 : (Max)--1000 (Min))", std::int64_t{40000}, {0x40, 0x9C}, std::int64_t{-25536}},
         Encoding{"Default Output (mA)", 4.0, {0, 0}, 4.0},
         Encoding{"Default Output (mA)", 20.0, {0xE8, 0x03}, 20.0},
         // 0.5 mA is 31.25 points, stored as 31, read as 0.496 rounded to 0.5.
@@ -118,9 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A single reads back as its shortest decimal, not 1.100000023841858.
         Encoding{"Low Pass Filter Factor (2 is normal value)", 1.1, {0xCD, 0xCC, 0x8C, 0x3F}, 1.1},
         Encoding{"Serial N°", std::int64_t{-1}, {0xFF, 0xFF, 0xFF, 0xFF}, std::int64_t{-1}},
-        Encoding{"Table Name", std::string("VALVE-US-LONG"), {'V', 'A', 'L', 'V', 'E', '-', 'U', 'S', 0xA0},
+        Encoding{"Table Name",
+                 std::string("VALVE-US-LONG"),
+                 {'V', 'A', 'L', 'V', 'E', '-', 'U', 'S', 0xA0},
                  std::string("VALVE-US")},
-        Encoding{"Table Name", std::string("EU"), {'E', 'U', ' ', ' ', ' ', ' ', ' ', ' ', 0xA0}, std::string("EU")},
+        Encoding{"Table Name",
+                 std::string("EU"),
+                 {'E', 'U', ' ', ' ', ' ', ' ', ' ', ' ', 0xA0},
+                 std::string("EU")},
         Encoding{"Pulse Mode on Serial Output", true, {0xA4}, true},
         // On when bit 1 is clear; the other bits of the byte stay.
         Encoding{"Disable 4-20 mA Output for low power", false, {0xA2}, false},
@@ -131,12 +139,12 @@ TEST(SettingEncoding, RefusesWhatDoesNotFitAndLeavesTheImage) {
     const char* name;
     SettingValue value;
   };
-  for (const auto& c : {Case{"Pulse Number (band 1)", std::int64_t{256}}, Case{"Pulse Number (band 1)", 1.5},
-                        Case{"Pulse Number (band 1)", std::string("7")},
-                        Case{"IIR Filter (0 : (Max)--1000 (Min))", std::int64_t{70000}},
-                        Case{"Default Output (mA)", 600.0}, Case{"Low Gain", 1e39},
-                        Case{"Serial N°", std::int64_t{4294967295}}, Case{"Table Name", 3.0},
-                        Case{"Pulse Mode on Serial Output", std::int64_t{1}}, Case{"Version", std::string("1.64")}}) {
+  for (const auto& c :
+       {Case{"Pulse Number (band 1)", std::int64_t{256}}, Case{"Pulse Number (band 1)", 1.5},
+        Case{"Pulse Number (band 1)", std::string("7")},
+        Case{"IIR Filter (0 : (Max)--1000 (Min))", std::int64_t{70000}}, Case{"Default Output (mA)", 600.0},
+        Case{"Low Gain", 1e39}, Case{"Serial N°", std::int64_t{4294967295}}, Case{"Table Name", 3.0},
+        Case{"Pulse Mode on Serial Output", std::int64_t{1}}, Case{"Version", std::string("1.64")}}) {
     meter::ParameterBlock block;
     EXPECT_THROW(meter::EncodeSetting(*meter::FindSetting(c.name), c.value, block), std::invalid_argument)
         << c.name << " = " << meter::FormatSettingValue(c.value);

@@ -50,8 +50,8 @@ class SimulatedDorvane {
   meter::LoadedLinkLibrary link{DORVANE_OUT_DIR};
 
  private:
-  static sim::ServiceOptions Options(const std::filesystem::path& dir, sim::ModelFactory models, bool keepTrace,
-                                     const platform::Clock& clock) {
+  static sim::ServiceOptions Options(const std::filesystem::path& dir, sim::ModelFactory models,
+                                     bool keepTrace, const platform::Clock& clock) {
     sim::ServiceOptions options;
     options.directory = dir;
     options.timeLimit = std::chrono::milliseconds(100);

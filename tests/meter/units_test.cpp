@@ -14,11 +14,12 @@ TEST(Units, FlowConversions) {
     double expected;
   };
   const Case cases[] = {
-      {100, 0, 0, 100}, {100, 0, 2, 6.31}, {1, 6, 6, 1},   {1, 6, 5, 1.7},   {5, 7, 0, 0},
-      {5, 0, 7, 0},     {0.004, 0, 0, 0},  {5, -1, 0, 0},  {10, 4, 2, 2.78}, {1, 2, 6, 0.04},
+      {100, 0, 0, 100}, {100, 0, 2, 6.31}, {1, 6, 6, 1},  {1, 6, 5, 1.7},   {5, 7, 0, 0},
+      {5, 0, 7, 0},     {0.004, 0, 0, 0},  {5, -1, 0, 0}, {10, 4, 2, 2.78}, {1, 2, 6, 0.04},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(meter::ConvertirDebit(c.value, c.from, c.to), c.expected) << c.value << " " << c.from << "->" << c.to;
+    EXPECT_EQ(meter::ConvertirDebit(c.value, c.from, c.to), c.expected)
+        << c.value << " " << c.from << "->" << c.to;
 }
 
 TEST(Units, VolumeConversionsGoThroughTheVolumeUnitOfEachFlowUnit) {
@@ -35,11 +36,12 @@ TEST(Units, VolumeConversionsGoThroughTheVolumeUnitOfEachFlowUnit) {
       {1, 9, 0, 1},       // an unknown code counts as unit 0
       {1, 4, 6, 35.3147},
       {1, 6, 4, 0.0283},
-      {-1, 2, 0, -0.26417},  // a negative volume takes five decimals
+      {-1, 2, 0, -0.26417},     // a negative volume takes five decimals
       {1000000, 0, 3, 3.7854},  // US gallons to megalitres
   };
   for (const auto& c : cases)
-    EXPECT_EQ(meter::ConvertirVolume(c.value, c.from, c.to), c.expected) << c.value << " " << c.from << "->" << c.to;
+    EXPECT_EQ(meter::ConvertirVolume(c.value, c.from, c.to), c.expected)
+        << c.value << " " << c.from << "->" << c.to;
 }
 
 // The factors are given to four or five significant digits (GPM to Ml/day
@@ -48,7 +50,8 @@ TEST(Units, TablesConvertEveryUnitToItselfAndBackAgain) {
   const auto& flow = meter::CoefsDebit();
   for (std::size_t a = 0; a < flow.size(); ++a) {
     EXPECT_EQ(flow[a][a], 1.0);
-    for (std::size_t b = 0; b < flow.size(); ++b) EXPECT_NEAR(flow[a][b] * flow[b][a], 1.0, 5e-4) << a << "," << b;
+    for (std::size_t b = 0; b < flow.size(); ++b)
+      EXPECT_NEAR(flow[a][b] * flow[b][a], 1.0, 5e-4) << a << "," << b;
   }
   const auto& volume = meter::CoefsVolume();
   for (std::size_t a = 0; a < volume.size(); ++a) {

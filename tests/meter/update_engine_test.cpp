@@ -33,7 +33,9 @@ namespace blk = sim::dorvane;
 constexpr std::uint32_t kMeter = 0x00D0B003;
 constexpr std::time_t kNow = 1797442200;  // 2026-12-16T17:30:00Z
 
-std::string Text(const std::string&, const std::string& key, const std::string&) { return key; }
+std::string Text(const std::string&, const std::string& key, const std::string&) {
+  return key;
+}
 
 // Takes the valve table and range from the block, as a shell does.
 class NoScreen : public meter::DefaultValueScreen {
@@ -203,7 +205,8 @@ TEST_F(UpdateEngine, ASoundUpdateRunsEveryStepAndPauseInOrderAndKeepsTheSettings
   ASSERT_FALSE(front.offered.empty());
   EXPECT_EQ(outcome.settings, meter::SettingsFate::Restored);
   ExpectSettingsKept();
-  EXPECT_NE(blk::longAt(Eeprom(), blk::kModificationDate), blk::kFactoryDate) << "the programming date is stamped";
+  EXPECT_NE(blk::longAt(Eeprom(), blk::kModificationDate), blk::kFactoryDate)
+      << "the programming date is stamped";
   // One entry for the whole update, with the step reached and the backup.
   const auto log = Log();
   ASSERT_EQ(log.entries.size(), 1u);
@@ -224,9 +227,10 @@ TEST_F(UpdateEngine, TheJournalFollowsEveryStepAndIsMarkedFinished) {
   ASSERT_TRUE(outcome.ok()) << outcome.result.what;
   // As each step begins, the journal names the one before it; the end is
   // written before the front hears of it.
-  EXPECT_EQ(journaled, (std::vector<std::string>{"Backup", "CheckHexFile", "Programmer", "WaitForFirmware", "Defaults",
-                                                 "WriteBack", "FactoryRequest", "WaitForRestart", "ResetVolume",
-                                                 "ReadBack", "Compare", "Restore", "Finished"}));
+  EXPECT_EQ(journaled,
+            (std::vector<std::string>{"Backup", "CheckHexFile", "Programmer", "WaitForFirmware", "Defaults",
+                                      "WriteBack", "FactoryRequest", "WaitForRestart", "ResetVolume",
+                                      "ReadBack", "Compare", "Restore", "Finished"}));
   const auto reading = Journal();
   ASSERT_TRUE(reading.journal);
   EXPECT_TRUE(reading.journal->finished);
@@ -260,7 +264,8 @@ TEST_F(UpdateEngine, ANewUpdateOverAnUnfinishedOneIsRefusedWithTheWayToFinishIt)
   const auto before = Journal();
   auto refused = Run(Journaled());
   EXPECT_NE(refused.hexRefused.find("did not finish"), std::string::npos) << refused.hexRefused;
-  EXPECT_NE(refused.hexRefused.find("dorvane-cli update --id 00D0B003"), std::string::npos) << refused.hexRefused;
+  EXPECT_NE(refused.hexRefused.find("dorvane-cli update --id 00D0B003"), std::string::npos)
+      << refused.hexRefused;
   EXPECT_EQ(FramesSent(), frames) << "nothing sent";
   ASSERT_TRUE(Journal().journal);
   EXPECT_EQ(Journal().journal->backup, before.journal->backup) << "the journal is left as it was";
@@ -275,10 +280,10 @@ TEST_F(UpdateEngine, ANewUpdateOverAnUnfinishedOneIsRefusedWithTheWayToFinishIt)
 // unfinished, and finishing from the journal ends with the meter on the new
 // firmware holding the settings it had before, no factory request pending.
 TEST_F(UpdateEngine, APowerCutAtAnyStepIsFinishedFromTheJournal) {
-  const UpdateStep after[] = {UpdateStep::WaitForFirmware, UpdateStep::Defaults,     UpdateStep::WriteBack,
-                              UpdateStep::FactoryRequest,  UpdateStep::WaitForRestart, UpdateStep::ResetVolume,
-                              UpdateStep::ReadBack,        UpdateStep::Compare,      UpdateStep::Restore,
-                              UpdateStep::Verify};
+  const UpdateStep after[] = {
+      UpdateStep::WaitForFirmware, UpdateStep::Defaults,    UpdateStep::WriteBack, UpdateStep::FactoryRequest,
+      UpdateStep::WaitForRestart,  UpdateStep::ResetVolume, UpdateStep::ReadBack,  UpdateStep::Compare,
+      UpdateStep::Restore,         UpdateStep::Verify};
   struct Row {
     std::string name;
     std::function<void()> arm;  // sets the cut up
@@ -290,7 +295,8 @@ TEST_F(UpdateEngine, APowerCutAtAnyStepIsFinishedFromTheJournal) {
   std::vector<Row> rows;
   // The cut falls in the programming: the meter comes back in its boot loader
   // and fwloader failed; the next fwloader finds it there.
-  rows.push_back({"in the programming", [&] {
+  rows.push_back({"in the programming",
+                  [&] {
                     onProgrammer = [&] {
                       const bool first = programmerRuns == 1;
                       if (first) {
@@ -300,7 +306,8 @@ TEST_F(UpdateEngine, APowerCutAtAnyStepIsFinishedFromTheJournal) {
                       inBootloader = first;
                       programmerExit = first ? 1 : 0;
                     };
-                  }, true});
+                  },
+                  true});
   // After it: the meter restarts into its new firmware.
   for (auto step : after)
     rows.push_back({std::string("at ") + std::string(meter::StepName(step)), [&, step] {
@@ -370,7 +377,7 @@ TEST_F(UpdateEngine, DeclinedDifferencesAreLeftAndSaid) {
 // stops at that step, sends nothing more, and its one log entry names it.
 TEST_F(UpdateEngine, AFaultAtAStepStopsTheFlowThereAndTheLogNamesTheStep) {
   const UpdateStep steps[] = {UpdateStep::WriteBack, UpdateStep::FactoryRequest, UpdateStep::ResetVolume,
-                              UpdateStep::ReadBack, UpdateStep::Restore, UpdateStep::Verify};
+                              UpdateStep::ReadBack,  UpdateStep::Restore,        UpdateStep::Verify};
   int entries = 0;
   for (auto kind : {sim::FaultKind::SilentAfter, sim::FaultKind::UnplugAfter}) {
     for (auto step : steps) {
@@ -462,8 +469,8 @@ TEST_F(UpdateEngine, AMeterThatNeverComesBackEndsTheRecoveryAtTheBound) {
   EXPECT_EQ(outcome.reached, UpdateStep::WaitForFirmware);
   EXPECT_EQ(outcome.result.outcome, meter::Outcome::LinkAbsent);
   EXPECT_GE(clock_.monotonic(), meter::update_pause::kNewFirmwareStarts + meter::kRestartBound);
-  EXPECT_LE(clock_.monotonic(),
-            meter::update_pause::kNewFirmwareStarts + meter::kRestartBound + meter::update_pause::kPollInterval);
+  EXPECT_LE(clock_.monotonic(), meter::update_pause::kNewFirmwareStarts + meter::kRestartBound +
+                                    meter::update_pause::kPollInterval);
 }
 
 }  // namespace

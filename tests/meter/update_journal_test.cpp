@@ -15,7 +15,9 @@ namespace {
 
 using meter::UpdateJournal;
 
-void Put(const std::filesystem::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+void Put(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
 
 class Journal : public ::testing::Test {
  protected:

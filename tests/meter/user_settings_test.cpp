@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using namespace meter;
@@ -14,8 +13,8 @@ TEST(OutputScale, MapsTheFlowsAt4And20mAOntoTheCalibrationRange) {
     double q4, q20, cmin, cmax, gain, offset;
   };
   const Case cases[] = {
-      {0, 500, 0, 1000, 2, 0},      // the 20 mA flow at half the range
-      {250, 250, 0, 1000, 1, 0},    // equal flows: no scale
+      {0, 500, 0, 1000, 2, 0},    // the 20 mA flow at half the range
+      {250, 250, 0, 1000, 1, 0},  // equal flows: no scale
       {100, 600, 0, 1000, 2, -200},
       {0, 100, 0, 100, 1, 0},
   };
@@ -31,8 +30,8 @@ TEST(OutputScale, MapsTheFlowsAt4And20mAOntoTheCalibrationRange) {
 
 TEST(PulseOutput, FactorAndWeightAreEachOthersInverse) {
   EXPECT_EQ(PulseOutputFactor(1, 60, 0, 100), 600);
-  EXPECT_EQ(PulseOutputFactor(1, 60, 50, 50), 0);  // a range of no width
-  EXPECT_EQ(PulseOutputFactor(2.5, 1, 0, 1000), 2);  // halves to the even neighbour
+  EXPECT_EQ(PulseOutputFactor(1, 60, 50, 50), 0);              // a range of no width
+  EXPECT_EQ(PulseOutputFactor(2.5, 1, 0, 1000), 2);            // halves to the even neighbour
   EXPECT_FALSE(PulseOutputFactor(1e9, 60, 0, 1).has_value());  // beyond the long
   EXPECT_EQ(PulseOutputFactor(-1, 60, 0, 100), -600);
   // Above 2^24 a single holds only even numbers.

@@ -31,7 +31,8 @@ TEST(ControleValeur, MessagesWithTheirDoubleSpaces) {
   EXPECT_EQ(meter::ControleValeur("2.9", 3, 20, EnglishLookup).message, "Value Must be between  3  and  20");
   EXPECT_EQ(meter::ControleValeur("-2000000", -1000000, 1000000, EnglishLookup).message,
             "Value Must be between  -1000000  and  1000000");
-  EXPECT_EQ(meter::ControleValeur("0", 0.5, 1.875, EnglishLookup).message, "Value Must be between  0.5  and  1.875");
+  EXPECT_EQ(meter::ControleValeur("0", 0.5, 1.875, EnglishLookup).message,
+            "Value Must be between  0.5  and  1.875");
   EXPECT_EQ(meter::ControleValeur("5", 3, 20, EnglishLookup).message, "");
   EXPECT_TRUE(meter::ControleValeur("5", 3, 20, EnglishLookup).valid);
 }
@@ -43,7 +44,8 @@ TEST(ControleValeur, TextsComeThroughTheLookupAndTheUsersSeparator) {
     return std::string("Valeur non numérique");
   };
   EXPECT_EQ(meter::ControleValeur("x", 0, 1, french).message, "Valeur non numérique");
-  EXPECT_EQ(meter::ControleValeur("0,5", 1, 2.5, french, ',').message, "La valeur doit être entre  1  et  2,5");
+  EXPECT_EQ(meter::ControleValeur("0,5", 1, 2.5, french, ',').message,
+            "La valeur doit être entre  1  et  2,5");
   EXPECT_TRUE(meter::ControleValeur("2,5", 1, 2.5, french, ',').valid);
   EXPECT_FALSE(meter::ControleValeur("2.5", 1, 2.5, french, ',').valid);
 }

@@ -10,11 +10,19 @@ TEST(ProductTypeName, EveryCodeOfTheFamily) {
     int code;
     const char* name;
   };
-  for (auto c : {Case{1, "k-Rec"}, {2, "k-Node A"}, {3, "k-Node B"}, {4, "k-Hoist"}, {5, "k-Stream"}, {6, "k-Motor"},
-                 {7, "k-Motor XB"}, {8, "RDX"}, {9, "RDX XB"}, {10, "k-Steer"}, {11, "k-Volt"}, {12, "k-Clock"},
-                 {13, "Dorvane"}, {14, ""}, {15, "k-Node5-12"}, {16, "k-Node12-24"}, {18, "k-Vane"},
-                 {19, "k-Rec 33"}, {20, "k-Rec 33"}, {23, "Tandem-2"}, {24, "k-Motor-34"}, {0, "Generic Halyx"},
-                 {17, "Generic Halyx"}, {21, "Generic Halyx"}, {22, "Generic Halyx"}, {25, "Generic Halyx"},
+  for (auto c : {Case{1, "k-Rec"},      {2, "k-Node A"},
+                 {3, "k-Node B"},       {4, "k-Hoist"},
+                 {5, "k-Stream"},       {6, "k-Motor"},
+                 {7, "k-Motor XB"},     {8, "RDX"},
+                 {9, "RDX XB"},         {10, "k-Steer"},
+                 {11, "k-Volt"},        {12, "k-Clock"},
+                 {13, "Dorvane"},       {14, ""},
+                 {15, "k-Node5-12"},    {16, "k-Node12-24"},
+                 {18, "k-Vane"},        {19, "k-Rec 33"},
+                 {20, "k-Rec 33"},      {23, "Tandem-2"},
+                 {24, "k-Motor-34"},    {0, "Generic Halyx"},
+                 {17, "Generic Halyx"}, {21, "Generic Halyx"},
+                 {22, "Generic Halyx"}, {25, "Generic Halyx"},
                  {255, "Generic Halyx"}})
     EXPECT_EQ(meter::ProductTypeName(c.code), c.name) << c.code;
 }

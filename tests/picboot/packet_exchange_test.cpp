@@ -113,7 +113,8 @@ TEST(PacketExchangeTest, RetriesAfterSilenceAndRefusedSendsButNotAfterARefusal) 
     Bytes packet{3, 1, 0x00, 0x02, 0x00};
     EXPECT_EQ(Exchange(boot, packet, 5, c.retries), c.expected) << c.what;
     EXPECT_EQ(boot.sent.size(), c.sends) << c.what;
-    for (const Bytes& s : boot.sent) EXPECT_EQ(s, (Bytes{3, 1, 0x00, 0x02, 0x00})) << c.what << ": resent as sent";
+    for (const Bytes& s : boot.sent)
+      EXPECT_EQ(s, (Bytes{3, 1, 0x00, 0x02, 0x00})) << c.what << ": resent as sent";
   }
 }
 
@@ -169,7 +170,8 @@ TEST(PacketExchangeTest, WritesARecordInBlocksAtDeviceAddresses) {
   }
 
   ScriptedBootloader refusing;
-  refusing.answers = {{PICBOOT_WRITE_FLASH, 16, 0x00, 0x02, 0x00}, {PICBOOT_WRITE_FLASH | PICBOOT_REFUSED_BIT}};
+  refusing.answers = {{PICBOOT_WRITE_FLASH, 16, 0x00, 0x02, 0x00},
+                      {PICBOOT_WRITE_FLASH | PICBOOT_REFUSED_BIT}};
   EXPECT_EQ(picboot::WriteRecord(refusing.port(), &record, data.data()), PICBOOT_E_REFUSED);
   EXPECT_EQ(refusing.sent.size(), 2u) << "the packets after the failing one stay unsent";
 }
@@ -178,11 +180,12 @@ TEST(PacketExchangeTest, RefusesRecordsThatCannotBeSent) {
   ScriptedBootloader boot;
   Bytes data(255);
   const BootRecord refused[] = {
-      Record(PICBOOT_WRITE_FLASH, 16, 0x0200),   // a write command for a read
-      Record(PICBOOT_READ_FLASH, 0, 0x0200),     // nothing to read
-      Record(PICBOOT_READ_FLASH, 2, 0xFFFFFF),   // past the 24-bit addresses
+      Record(PICBOOT_WRITE_FLASH, 16, 0x0200),  // a write command for a read
+      Record(PICBOOT_READ_FLASH, 0, 0x0200),    // nothing to read
+      Record(PICBOOT_READ_FLASH, 2, 0xFFFFFF),  // past the 24-bit addresses
   };
-  for (const BootRecord& r : refused) EXPECT_EQ(picboot::ReadRecord(boot.port(), &r, data.data()), PICBOOT_E_ARGUMENT);
+  for (const BootRecord& r : refused)
+    EXPECT_EQ(picboot::ReadRecord(boot.port(), &r, data.data()), PICBOOT_E_ARGUMENT);
   const BootRecord write = Record(PICBOOT_WRITE_FLASH, 4, 0x0200, 1, 2);  // no whole address fits a block
   EXPECT_EQ(picboot::WriteRecord(boot.port(), &write, data.data()), PICBOOT_E_ARGUMENT);
   EXPECT_EQ(picboot::ReadRecord(boot.port(), nullptr, data.data()), PICBOOT_E_ARGUMENT);

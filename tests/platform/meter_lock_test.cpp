@@ -132,7 +132,8 @@ TEST_F(MeterLockTest, WithoutARuntimeFolderTheLocksGoToAPrivateFolderInTheTempor
   EXPECT_TRUE(std::filesystem::exists(expected / "meter-00001A2B.lock"));
 
   // A folder others may write into (or a link put in its place) is not used.
-  std::filesystem::permissions(expected, std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+  std::filesystem::permissions(expected, std::filesystem::perms::group_write,
+                               std::filesystem::perm_options::add);
   std::string error;
   EXPECT_TRUE(platform::MeterLockFolder(&error).empty());
   EXPECT_NE(error.find("not a folder of this user's alone"), std::string::npos) << error;

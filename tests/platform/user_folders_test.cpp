@@ -27,14 +27,16 @@ struct Setting {
 
 TEST(UserFolders, FollowTheVariableWhenAbsoluteElseTheStandardFolder) {
   const ScopedVariable home("HOME", "/home/tech");
-  for (const auto& folder : {Folder{"XDG_DATA_HOME", platform::DataHome, platform::UserDataFolder, ".local/share"},
-                             Folder{"XDG_STATE_HOME", platform::StateHome, platform::UserStateFolder, ".local/state"},
-                             Folder{"XDG_CONFIG_HOME", platform::ConfigHome, platform::UserConfigFolder, ".config"}}) {
+  for (const auto& folder :
+       {Folder{"XDG_DATA_HOME", platform::DataHome, platform::UserDataFolder, ".local/share"},
+        Folder{"XDG_STATE_HOME", platform::StateHome, platform::UserStateFolder, ".local/state"},
+        Folder{"XDG_CONFIG_HOME", platform::ConfigHome, platform::UserConfigFolder, ".config"}}) {
     for (const auto& setting : {Setting{"/srv/xdg", true}, Setting{std::nullopt, false}, Setting{"", false},
                                 Setting{"relative/xdg", false}}) {
       const ScopedVariable variable(folder.variable, setting.value);
-      const std::filesystem::path expected =
-          setting.taken ? std::filesystem::path("/srv/xdg") : std::filesystem::path("/home/tech") / folder.fallback;
+      const std::filesystem::path expected = setting.taken
+                                                 ? std::filesystem::path("/srv/xdg")
+                                                 : std::filesystem::path("/home/tech") / folder.fallback;
       EXPECT_EQ(folder.base(), expected) << folder.variable << "=" << setting.value.value_or("(unset)");
       EXPECT_EQ(folder.program(), expected / "dorvane") << folder.variable;
     }

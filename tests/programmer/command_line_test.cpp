@@ -21,13 +21,8 @@ TEST(GetTokenTest, CutsTrimsAndLeavesTheRest) {
     std::string str, expectedToken, expectedRest;
   };
   const Case cases[] = {
-      {"", "", ""},
-      {"   ", "", ""},
-      {"  a=b ;c", "a=b ", "c"},
-      {"abc", "abc", ""},
-      {";x", "", "x"},
-      {"x;", "x", ""},
-      {" a ; b ", "a ", " b"},
+      {"", "", ""},    {"   ", "", ""}, {"  a=b ;c", "a=b ", "c"}, {"abc", "abc", ""},
+      {";x", "", "x"}, {"x;", "x", ""}, {" a ; b ", "a ", " b"},
   };
   for (const auto& c : cases) {
     std::string str = c.str;
@@ -53,7 +48,8 @@ TEST(NumberTextTest, DecimalAndHexadecimal) {
 TEST(IniFileTest, SectionsAndKeysInAnyCaseValuesCutTo49) {
   const auto ini = IniFile::Parse(
       "; comment\r\n[Dorvane]\r\nTarget = PIC18F4550 \r\ncmdlen=9\r\n"
-      "[long]\nvalue=" + std::string(60, 'x') + "\n[dup]\nk=first\n[DUP]\nk=second\nq=\"  kept  \"\n");
+      "[long]\nvalue=" +
+      std::string(60, 'x') + "\n[dup]\nk=first\n[DUP]\nk=second\nq=\"  kept  \"\n");
   EXPECT_EQ(ini.ReadIniValue("DORVANE", "TARGET"), "PIC18F4550");
   EXPECT_EQ(ini.ReadIniValue("dorvane", "CmdLen"), "9");
   EXPECT_EQ(ini.ReadIniValue("DORVANE", "missing"), "");
@@ -119,7 +115,9 @@ TEST_F(StartupTest, EmptyCommandLineShowsHelpWithoutLookingForTheIniFile) {
   EXPECT_EQ(prompter.shown[0].caption, "fwloader");
   const std::string help = prompter.shown[0].text;
   EXPECT_EQ(help.rfind("Command line parameters: <opt1>;<opt2>;<opt3> ...\r\n    device=<dev>\r\n", 0), 0u);
-  EXPECT_NE(help.find("Use both 0xFF and top-of-EEPROM (old_style) as run-mode byte\r\n\r\n    <dev> k-node/"), std::string::npos);
+  EXPECT_NE(
+      help.find("Use both 0xFF and top-of-EEPROM (old_style) as run-mode byte\r\n\r\n    <dev> k-node/"),
+      std::string::npos);
   EXPECT_TRUE(help.ends_with("default is 9\r\n            (should be 8 for k-Rec)"));
   EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 16);
 }
@@ -183,8 +181,8 @@ TEST_F(StartupTest, IdentificationWithoutDevice) {
     std::string commandLine;
     int cmdLen;
   };
-  for (const Case& c : {Case{"idonly;usbid=5", 9}, Case{"idonly;usbid=5;cmdlen=8", 8}, Case{"idonly;usbid=5;cmdlen", 9},
-                        Case{"idonly;usbid=5;cmdlen=abc", 9}}) {
+  for (const Case& c : {Case{"idonly;usbid=5", 9}, Case{"idonly;usbid=5;cmdlen=8", 8},
+                        Case{"idonly;usbid=5;cmdlen", 9}, Case{"idonly;usbid=5;cmdlen=abc", 9}}) {
     const auto s = Run(c.commandLine);
     ASSERT_TRUE(s) << c.commandLine;
     EXPECT_TRUE(s->IdOnly && s->NoProg);
@@ -213,7 +211,9 @@ TEST_F(StartupTest, UsbIdIsAnyThirtyTwoBitValue) {
 }
 
 TEST_F(StartupTest, NamesInAnyCaseValuesKeepTheirCaseFlagsStaySet) {
-  const auto s = Run("Device=Dorvane; USBID = 3 ;NoProg;boot;SPY;Old_Mode;try_both;prg=a.hex;PRG=Later.Hex;batch;langue=English");
+  const auto s =
+      Run("Device=Dorvane; USBID = 3 "
+          ";NoProg;boot;SPY;Old_Mode;try_both;prg=a.hex;PRG=Later.Hex;batch;langue=English");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->Device, "DORVANE");
   EXPECT_EQ(s->UsbID, 3);

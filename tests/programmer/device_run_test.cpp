@@ -7,6 +7,9 @@
 #include <sstream>
 #include <thread>
 
+#include "hex_records.h"
+#include "platform/testing/scoped_variable.h"
+#include "platform/testing/scratch_folder.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
 #include "programmer/core/batch.h"
@@ -14,9 +17,6 @@
 #include "programmer/core/sequence.h"
 #include "programmer/core/startup.h"
 #include "sim/service.h"
-#include "hex_records.h"
-#include "platform/testing/scoped_variable.h"
-#include "platform/testing/scratch_folder.h"
 #include "test_support.h"
 #include "tests/link/scratch_dir.h"
 
@@ -52,13 +52,20 @@ class Interposed : public Bootloader {
     return real_.OpenPIC(id, reserved, mode);
   }
   std::int16_t ClosePIC(std::int32_t h) override { return real_.ClosePIC(h); }
-  std::int16_t SendRawData(std::int32_t h, const std::uint8_t* b, std::int32_t n) override { return real_.SendRawData(h, b, n); }
-  std::int16_t ReadRawData(std::int32_t h, std::uint8_t* b, std::uint8_t& f) override { return real_.ReadRawData(h, b, f); }
-  std::int16_t SendGetPacket(std::int32_t h, std::uint8_t* p, std::int32_t n, std::int32_t l, std::int32_t r) override {
+  std::int16_t SendRawData(std::int32_t h, const std::uint8_t* b, std::int32_t n) override {
+    return real_.SendRawData(h, b, n);
+  }
+  std::int16_t ReadRawData(std::int32_t h, std::uint8_t* b, std::uint8_t& f) override {
+    return real_.ReadRawData(h, b, f);
+  }
+  std::int16_t SendGetPacket(std::int32_t h, std::uint8_t* p, std::int32_t n, std::int32_t l,
+                             std::int32_t r) override {
     if (beforePacket) beforePacket(p);
     return real_.SendGetPacket(h, p, n, l, r);
   }
-  std::int16_t ReadPIC(std::int32_t h, BootRecord& r, std::uint8_t* d) override { return real_.ReadPIC(h, r, d); }
+  std::int16_t ReadPIC(std::int32_t h, BootRecord& r, std::uint8_t* d) override {
+    return real_.ReadPIC(h, r, d);
+  }
   std::int16_t WritePIC(std::int32_t h, BootRecord& r, std::uint8_t* d) override {
     if (beforeWrite) beforeWrite(r, d);
     return real_.WritePIC(h, r, d);
@@ -72,7 +79,8 @@ class Interposed : public Bootloader {
 // spans rows, configuration bytes that the run must not take from the file.
 std::string Firmware() {
   std::string hex = Data(0x0200, {0x10, 0xEF, 0x08, 0xF0});
-  for (std::uint16_t at = 0x1000; at < 0x1100; at += 16) hex += Data(at, Bytes(16, static_cast<std::uint8_t>(at >> 4)));
+  for (std::uint16_t at = 0x1000; at < 0x1100; at += 16)
+    hex += Data(at, Bytes(16, static_cast<std::uint8_t>(at >> 4)));
   hex += Data(0x2004, Bytes(40, 0x80)) + Upper(0x30) + Data(0, {0x24, 0x0E}) + End();
   return hex;
 }
@@ -86,7 +94,8 @@ class DeviceRunTest : public ::testing::Test {
   }
 
   std::string CommandLine(const std::string& options) const {
-    return "LANGUE=English ;device=dorvane;try_both;USBID=" + std::to_string(static_cast<std::int32_t>(kMeter)) +
+    return "LANGUE=English ;device=dorvane;try_both;USBID=" +
+           std::to_string(static_cast<std::int32_t>(kMeter)) +
            ";prg=" + (folder_.Path() / "app.hex").string() + options;
   }
 
@@ -111,7 +120,8 @@ class DeviceRunTest : public ::testing::Test {
     // An erase cut short may have taken the application: its first row again.
     std::uint8_t erase[256] = {3, 1, 0x00, 0x02, 0x00};
     ASSERT_GE(library_.SendGetPacket(h, erase, 5, 255, 1), 0);
-    std::uint8_t row[16] = {0x10, 0xEF, 0x08, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::uint8_t row[16] = {0x10, 0xEF, 0x08, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     BootRecord record;
     record.Command = 2;
     record.Length = 16;
@@ -191,10 +201,12 @@ TEST_F(DeviceRunTest, TheMainProgramsRunProgramsTheImageAndStartsTheFirmware) {
   std::vector<std::uint8_t> expected(sim::Memory::kFlashSize, 0xFF);
   const sim::Memory factory = sim::Memory::withApplication();
   std::copy(factory.flash.begin(), factory.flash.begin() + 0x200, expected.begin());
-  for (auto [at, bytes] : {std::pair<std::size_t, std::vector<std::uint8_t>>{0x0200, {0x10, 0xEF, 0x08, 0xF0}},
-                           {0x2004, Bytes(40, 0x80)}})
+  for (auto [at, bytes] :
+       {std::pair<std::size_t, std::vector<std::uint8_t>>{0x0200, {0x10, 0xEF, 0x08, 0xF0}},
+        {0x2004, Bytes(40, 0x80)}})
     std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
-  for (std::size_t at = 0x1000; at < 0x1100; ++at) expected[at] = static_cast<std::uint8_t>((at & ~0xFu) >> 4) + (at & 0xF);
+  for (std::size_t at = 0x1000; at < 0x1100; ++at)
+    expected[at] = static_cast<std::uint8_t>((at & ~0xFu) >> 4) + (at & 0xF);
   std::fill(expected.begin() + 0x7FF0, expected.end(), 0x55);
   EXPECT_TRUE(memory.flash == expected);
   for (std::size_t at = 0; at < expected.size(); ++at)
@@ -317,7 +329,8 @@ TEST_F(DeviceRunTest, EveryFailureOfTheDeviceEndsTheBatchRunNonZero) {
       };
     };
   };
-  const auto atWrite = [](std::uint8_t command, std::uint32_t address, std::function<void(DeviceRunTest&)> fault) {
+  const auto atWrite = [](std::uint8_t command, std::uint32_t address,
+                          std::function<void(DeviceRunTest&)> fault) {
     return [command, address, fault](DeviceRunTest& t) {
       t.boot_.beforeWrite = [&t, command, address, fault](BootRecord& r, std::uint8_t*) {
         if (r.Command == command && r.Address == address) fault(t);
@@ -335,23 +348,26 @@ TEST_F(DeviceRunTest, EveryFailureOfTheDeviceEndsTheBatchRunNonZero) {
     const char* lastPacket;  // the trace's last bootloader frame, "" when not looked at
   };
   const Case cases[] = {
-      {"unplugged during the erase", atErase(0x1000, setFault(sim::FaultKind::UnplugAfter)), "Erreur effacement",
-       "03 01 00 10 00"},
+      {"unplugged during the erase", atErase(0x1000, setFault(sim::FaultKind::UnplugAfter)),
+       "Erreur effacement", "03 01 00 10 00"},
       {"silent during the erase", atErase(0x1000, setFault(sim::FaultKind::SilentAfter)), "Erreur effacement",
        "03 01 00 10 00"},
-      {"garbled answers during the erase", atErase(0x1000, setFault(sim::FaultKind::Garbled)), "Erreur effacement",
-       "03 01 00 10 00"},
-      {"unplugged during programming", atWrite(2, 0x1040, setFault(sim::FaultKind::UnplugAfter)), "Write error!",
+      {"garbled answers during the erase", atErase(0x1000, setFault(sim::FaultKind::Garbled)),
+       "Erreur effacement", "03 01 00 10 00"},
+      {"unplugged during programming", atWrite(2, 0x1040, setFault(sim::FaultKind::UnplugAfter)),
+       "Write error!", ""},
+      {"silent during programming", atWrite(2, 0x1040, setFault(sim::FaultKind::SilentAfter)), "Write error!",
        ""},
-      {"silent during programming", atWrite(2, 0x1040, setFault(sim::FaultKind::SilentAfter)), "Write error!", ""},
       {"hanging during programming", atWrite(2, 0x1040, setFault(sim::FaultKind::Hang)), "Write error!", ""},
       {"a row refused", atWrite(2, 0x1040, refuseOne), "Write error!", ""},
-      {"the end marker refused", atWrite(2, 0x7FF0, refuseOne), "Error writing the end marker at 0x007FF0, code -4",
-       ""},
-      {"the run-mode byte refused", atWrite(5, 0x00FF, refuseOne), "Error writing the run-mode byte at 0x00FF, code -4",
-       "05 01 FF 00 00 00"},
+      {"the end marker refused", atWrite(2, 0x7FF0, refuseOne),
+       "Error writing the end marker at 0x007FF0, code -4", ""},
+      {"the run-mode byte refused", atWrite(5, 0x00FF, refuseOne),
+       "Error writing the run-mode byte at 0x00FF, code -4", "05 01 FF 00 00 00"},
       {"no application in the file",
-       [](DeviceRunTest& t) { t.folder_.Write("app.hex", Data(0x0200, {0x12, 0x34}) + End()); },
+       [](DeviceRunTest& t) {
+         t.folder_.Write("app.hex", Data(0x0200, {0x12, 0x34}) + End());
+       },
        "FLASH empty or corrupt", "05 01 FF 7F 00 FF"},
   };
   for (const Case& c : cases) {

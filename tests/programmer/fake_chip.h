@@ -95,7 +95,8 @@ class FakeChip : public Bootloader {
     }
     const std::uint32_t at = r.Address * r.BytesPerAddr;
     if (at + r.Length > kFlashSize) return kRefused;
-    for (std::uint32_t i = 0; i < r.Length; ++i) data[i] = static_cast<std::uint8_t>(flash[at + i] ^ (at + i == corruptAt ? 0x01 : 0));
+    for (std::uint32_t i = 0; i < r.Length; ++i)
+      data[i] = static_cast<std::uint8_t>(flash[at + i] ^ (at + i == corruptAt ? 0x01 : 0));
     return r.Length;
   }
   std::int16_t WritePIC(std::int32_t handle, BootRecord& r, std::uint8_t* data) override {
@@ -136,7 +137,8 @@ class FakeChip : public Bootloader {
   std::map<std::uint32_t, int> failConfigAt;  // configuration writes by address
   int refuseWrites = 0;
   std::set<std::uint32_t> refuseWriteAt;
-  std::function<void(std::uint8_t command)> beforePacket;  // called as each packet comes  // device addresses whose writes are refused
+  std::function<void(std::uint8_t command)>
+      beforePacket;  // called as each packet comes  // device addresses whose writes are refused
   std::uint32_t corruptAt = 0xFFFFFFFF;
   std::deque<std::vector<std::uint8_t>> rawToRead;
 

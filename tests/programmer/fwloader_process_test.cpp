@@ -124,9 +124,16 @@ TEST_F(FwloaderProcess, ExitsZeroOnlyAfterProgrammingComplete) {
   };
   const Case cases[] = {
       {"a sound run", Application(), {}, kExitCompleted, "Programming complete."},
-      {"no application in the file", Data(0x0200, {0x12, 0x34}) + End(), {}, kExitFailed, "FLASH empty or corrupt"},
-      {"unplugged during the erase", Application(), {sim::FaultKind::UnplugAfter, kFramesBeforeErase + 40},
-       kExitFailed, "Erreur effacement"},
+      {"no application in the file",
+       Data(0x0200, {0x12, 0x34}) + End(),
+       {},
+       kExitFailed,
+       "FLASH empty or corrupt"},
+      {"unplugged during the erase",
+       Application(),
+       {sim::FaultKind::UnplugAfter, kFramesBeforeErase + 40},
+       kExitFailed,
+       "Erreur effacement"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

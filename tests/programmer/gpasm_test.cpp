@@ -27,7 +27,9 @@ struct Region {
 // into this folder beforehand, under the names used below.
 const std::filesystem::path kMadeBeforehand = DORVANE_GPASM_OUTPUT_DIR;
 
-bool ToolsPresent() { return true; }
+bool ToolsPresent() {
+  return true;
+}
 
 std::filesystem::path Assemble(const std::string& source, const std::filesystem::path&) {
   return kMadeBeforehand / (source + ".hex");
@@ -38,7 +40,9 @@ std::string SrecImage(const std::string& source, const std::filesystem::path&, c
   return ReadAll(kMadeBeforehand / (source + "-" + region.file + ".bin"));
 }
 #else
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 bool ToolsPresent() {
   EXPECT_EQ(Shell("gpasm --version"), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
@@ -47,7 +51,8 @@ bool ToolsPresent() {
 }
 
 std::filesystem::path Assemble(const std::string& source, const std::filesystem::path& folder) {
-  const auto asmFile = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/programmer/fixtures" / (source + ".asm");
+  const auto asmFile =
+      std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/programmer/fixtures" / (source + ".asm");
   const auto hex = folder / "program.hex";
   EXPECT_EQ(Shell("gpasm -o '" + hex.string() + "' '" + asmFile.string() + "'"), 0);
   return hex;

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "hex_records.h"
 #include "platform/testing/scripted_prompter.h"
 #include "programmer/core/hex_file.h"
-#include "hex_records.h"
 #include "test_support.h"
 
 namespace programmer {
@@ -43,7 +43,8 @@ TEST(CheckHexFileTest, EveryResultCode) {
       {"well formed", good + End(), kHexOk},
       {"lower-case digits", Lower(Data(0x02A0, Bytes(16, 0xA0)) + End()), kHexOk},
       {"blank, tab and empty lines anywhere", "\r\n  note\r\n\tx\r\n" + good + "\r\n" + End(), kHexOk},
-      {"types 02, 03, 05 pass", Record(0x02, 0, {0x10, 0}) + Record(0x03, 0, Bytes(4)) + Record(0x05, 0, Bytes(4)) + End(), kHexOk},
+      {"types 02, 03, 05 pass",
+       Record(0x02, 0, {0x10, 0}) + Record(0x03, 0, Bytes(4)) + Record(0x05, 0, Bytes(4)) + End(), kHexOk},
       {"records after the end are never read", End() + "garbage\r\n", kHexOk},
       {"empty file", "", kHexEmpty},
       {"wrong checksum", badSum + End(), kHexBadChecksum},
@@ -75,7 +76,8 @@ TEST(CheckHexFileTest, APathWithBlanksAndLettersOfAnyLanguage) {
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(CheckHexFile(folder.Path(), name), kHexOk) << "relative";
   const std::u8string absolute = file.u8string();
-  EXPECT_EQ(CheckHexFile("/nonexistent", std::string(absolute.begin(), absolute.end())), kHexOk) << "absolute";
+  EXPECT_EQ(CheckHexFile("/nonexistent", std::string(absolute.begin(), absolute.end())), kHexOk)
+      << "absolute";
 }
 
 struct SplitCase {
@@ -87,7 +89,8 @@ struct SplitCase {
 
 TEST(SplitHexFileTest, RowsOfTheRegions) {
   const SplitCase cases[] = {
-      {"aligned 16-byte records give one row each", Data(0x0200, Bytes(16)) + Data(0x0210, Bytes(16, 0x10)) + End(), 2,
+      {"aligned 16-byte records give one row each",
+       Data(0x0200, Bytes(16)) + Data(0x0210, Bytes(16, 0x10)) + End(), 2,
        RowLine(0x0200, Bytes(16)) + RowLine(0x0210, Bytes(16, 0x10)), "", "", ""},
       {"8 bytes at 0x0008 fill the back of one row", Data(0x0008, Bytes(8, 0xA0)) + End(), 1,
        RowLine(0x0000, Filled(Bytes(8, 0xA0), 8)), "", "", ""},
@@ -97,14 +100,17 @@ TEST(SplitHexFileTest, RowsOfTheRegions) {
        RowLine(0x0300, Filled(Bytes(4), 0)) + RowLine(0x0300, Filled(Bytes(4, 9), 8)), "", "", ""},
       {"upper address 1 lands at 0x010000 and up", Upper(0x0001) + Data(0x0020, Bytes(16)) + End(), 1,
        RowLine(0x010020, Bytes(16)), "", "", ""},
-      {"the four regions", Data(0x0200, Bytes(2)) + Upper(0x0020) + Data(0, Bytes(8)) + Upper(0x0030) +
-           Data(0x0002, {0x19, 0x0F}) + Upper(0x00F0) + Data(0x00F0, Bytes(16)) + Upper(0x0040) + Data(0, Bytes(4)) + End(),
-       1, RowLine(0x0200, Filled(Bytes(2), 0)), RowLine(0x00F0, Bytes(16)), RowLine(0x200000, Filled(Bytes(8), 0)),
-       RowLine(0x300000, Filled({0x19, 0x0F}, 2))},
-      {"no program rows", Upper(0x0030) + Data(0, {0x01}) + End(), 0, "", "", "", RowLine(0x300000, Filled({1}, 0))},
+      {"the four regions",
+       Data(0x0200, Bytes(2)) + Upper(0x0020) + Data(0, Bytes(8)) + Upper(0x0030) +
+           Data(0x0002, {0x19, 0x0F}) + Upper(0x00F0) + Data(0x00F0, Bytes(16)) + Upper(0x0040) +
+           Data(0, Bytes(4)) + End(),
+       1, RowLine(0x0200, Filled(Bytes(2), 0)), RowLine(0x00F0, Bytes(16)),
+       RowLine(0x200000, Filled(Bytes(8), 0)), RowLine(0x300000, Filled({0x19, 0x0F}, 2))},
+      {"no program rows", Upper(0x0030) + Data(0, {0x01}) + End(), 0, "", "", "",
+       RowLine(0x300000, Filled({1}, 0))},
       {"other record types do not move the upper address",
-       Upper(0x0030) + Record(0x02, 0, {0x10, 0}) + Record(0x05, 0, Bytes(4)) + Data(0, {7}) + End(), 0, "", "", "",
-       RowLine(0x300000, Filled({7}, 0))},
+       Upper(0x0030) + Record(0x02, 0, {0x10, 0}) + Record(0x05, 0, Bytes(4)) + Data(0, {7}) + End(), 0, "",
+       "", "", RowLine(0x300000, Filled({7}, 0))},
       {"lower-case digits give upper-case rows", Lower(Data(0x02A0, Bytes(16, 0xA0)) + End()), 1,
        RowLine(0x02A0, Bytes(16, 0xA0)), "", "", ""},
       {"records after the end are never read", Data(0x0200, {1}) + End() + Data(0x0400, {2}), 1,
@@ -128,8 +134,7 @@ TEST(SplitHexFileTest, RowLineIs55CharactersAndTheLineEnd) {
   folder.Write("t.hex", Data(0x7FF0, Bytes(16, 0xF0)) + End());
   ScriptedPrompter prompter;
   ASSERT_EQ(SplitHexFile(folder.Path(), kRegions, "t.hex", prompter), 1);
-  EXPECT_EQ(folder.Read("PROGMEM.TXT"),
-            "007FF0 F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF \r\n");
+  EXPECT_EQ(folder.Read("PROGMEM.TXT"), "007FF0 F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF \r\n");
   EXPECT_EQ(folder.Read("PROGMEM.TXT").size(), 57u);
 }
 

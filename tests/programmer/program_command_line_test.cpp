@@ -16,7 +16,8 @@ TEST(ArgumentsTextTest, TakesOffTheProgramNameAsWindowsReadsIt) {
   const Case cases[] = {
       {"the main program's line", "C:\\Tool\\fwloader.exe " + options, "C:\\Tool\\fwloader.exe", options},
       {"quoted name", "\"C:\\My Tool\\fwloader.exe\"  " + options, "C:\\My Tool\\fwloader.exe", options},
-      {"unquoted name with blanks", "C:\\My Tool\\fwloader.exe " + options, "C:\\My Tool\\fwloader.exe", options},
+      {"unquoted name with blanks", "C:\\My Tool\\fwloader.exe " + options, "C:\\My Tool\\fwloader.exe",
+       options},
       {"name in another case", "c:\\my tool\\FWLOADER.EXE\t" + options, "C:\\My Tool\\fwloader.exe", options},
       {"started by its bare name", "fwloader " + options, "C:\\My Tool\\fwloader.exe", options},
       {"blanks in the HEX path stay", "fwloader prg=C:\\My Files\\a b.hex", "", "prg=C:\\My Files\\a b.hex"},

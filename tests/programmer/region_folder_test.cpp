@@ -59,8 +59,8 @@ TEST_F(RegionFolderTest, NamesLeadIntoOnePrivateFolderThatEndsWithTheRun) {
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    for (const auto* name : {&settings.regions.ProgFile, &settings.regions.EeFile, &settings.regions.UserIdFile,
-                             &settings.regions.ConfigFile}) {
+    for (const auto* name : {&settings.regions.ProgFile, &settings.regions.EeFile,
+                             &settings.regions.UserIdFile, &settings.regions.ConfigFile}) {
       EXPECT_EQ(fs::path(*name).parent_path(), folder) << *name;
     }
     EXPECT_EQ(fs::path(settings.regions.ConfigFile).filename(), "CONFIG.TXT");
@@ -152,7 +152,8 @@ TEST_F(RegionFolderTest, AnUnusableTemporaryFolderRefusesTheRun) {
     EXPECT_FALSE(settings);
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].icon, platform::Icon::Critical);
-    EXPECT_NE(prompter.shown[0].text.find("No private folder for the region files can be made in " + folder.string()),
+    EXPECT_NE(prompter.shown[0].text.find("No private folder for the region files can be made in " +
+                                          folder.string()),
               std::string::npos)
         << prompter.shown[0].text;
   }

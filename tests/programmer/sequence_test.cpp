@@ -4,13 +4,13 @@
 
 #include <sstream>
 
+#include "fake_chip.h"
+#include "hex_records.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
 #include "programmer/core/picboot_library.h"
 #include "programmer/core/sequence.h"
 #include "programmer/core/startup.h"
-#include "fake_chip.h"
-#include "hex_records.h"
 #include "test_support.h"
 
 namespace programmer {
@@ -69,10 +69,11 @@ TEST_F(SequenceTest, TheMainProgramsRun) {
   EXPECT_EQ(outcome, Outcome::Completed);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Programming complete."});
   EXPECT_EQ(prompter.shown[0].icon, Icon::Information);
-  EXPECT_EQ(view.statuses, (std::vector<std::string>{"Chargement du fichier en cours ...", "Starting boot loader ...",
-                                                     "Waiting on connection ...", "Programming CONFIG bits ...",
-                                                     "Erasing FLASH ...", "Programming ...", "Verifying ...",
-                                                     "Leaving boot loader"}));
+  EXPECT_EQ(view.statuses,
+            (std::vector<std::string>{"Chargement du fichier en cours ...", "Starting boot loader ...",
+                                      "Waiting on connection ...", "Programming CONFIG bits ...",
+                                      "Erasing FLASH ...", "Programming ...", "Verifying ...",
+                                      "Leaving boot loader"}));
   // Bootload command: code 23, the guard bytes, zeros to CMDLEN 9.
   ASSERT_EQ(chip.rawSent.size(), 1u);
   EXPECT_EQ(chip.rawSent[0], (std::vector<std::uint8_t>{23, 0xA5, 0x5A, 0, 0, 0, 0, 0, 0}));
@@ -113,10 +114,11 @@ TEST_F(SequenceTest, ADeviceAlreadyInItsBootloaderIsProgrammedWithoutTheBootload
   EXPECT_EQ(outcome, Outcome::Completed);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Programming complete."});
   EXPECT_TRUE(chip.rawSent.empty());
-  EXPECT_EQ(view.statuses, (std::vector<std::string>{"Chargement du fichier en cours ...", "Starting boot loader ...",
-                                                     "Device already in boot loader", "Waiting on connection ...",
-                                                     "Programming CONFIG bits ...", "Erasing FLASH ...",
-                                                     "Programming ...", "Verifying ...", "Leaving boot loader"}));
+  EXPECT_EQ(view.statuses,
+            (std::vector<std::string>{"Chargement du fichier en cours ...", "Starting boot loader ...",
+                                      "Device already in boot loader", "Waiting on connection ...",
+                                      "Programming CONFIG bits ...", "Erasing FLASH ...", "Programming ...",
+                                      "Verifying ...", "Leaving boot loader"}));
   EXPECT_EQ((std::vector<std::string>{chip.log.begin(), chip.log.begin() + 4}),
             (std::vector<std::string>{"open 250", "open 150", "close", "open 150"}));
   EXPECT_EQ(chip.openedIds[1], 305419896) << "the bootloader of the same meter";
@@ -128,7 +130,8 @@ TEST_F(SequenceTest, ADeviceAlreadyInItsBootloaderIsProgrammedWithoutTheBootload
 TEST_F(SequenceTest, KRecUsesTheOldAddressFirstAndNoTopRowMarker) {
   EXPECT_EQ(Run("device=k-rec;usbid=1;prg=" + HexPath()), Outcome::Completed);
   EXPECT_EQ(chip.rawSent.at(0).size(), 8u);
-  EXPECT_EQ(LogFrom("config"), (std::vector<std::string>{"config 300002=1F", "config 300003=0F", "config 300005=83"}));
+  EXPECT_EQ(LogFrom("config"),
+            (std::vector<std::string>{"config 300002=1F", "config 300003=0F", "config 300005=83"}));
   EXPECT_EQ(LogFrom("write 007FF0"), std::vector<std::string>{});
   EXPECT_EQ(LogFrom("eeprom"), (std::vector<std::string>{"eeprom 7FFF=00", "eeprom 00FF=00"}));
 }
@@ -176,7 +179,8 @@ TEST_F(SequenceTest, NoApplicationAfterProgrammingFailsAndKeepsTheDeviceInItsBoo
   EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath()), Outcome::Failed);
   EXPECT_EQ(view.statuses.back(), "FLASH empty or corrupt");
   EXPECT_EQ(LogFrom("write 007FF0"), std::vector<std::string>{});
-  EXPECT_EQ(LogFrom("eeprom"), std::vector<std::string>{"eeprom 00FF=FF"}) << "the bootloader keeps the device";
+  EXPECT_EQ(LogFrom("eeprom"), std::vector<std::string>{"eeprom 00FF=FF"})
+      << "the bootloader keeps the device";
   EXPECT_EQ(Texts(), std::vector<std::string>{"FLASH empty or corrupt"});
   EXPECT_EQ(prompter.shown[0].icon, Icon::Critical);
   EXPECT_EQ(chip.log.back(), "close");
@@ -208,9 +212,10 @@ TEST_F(SequenceTest, TopRowDataThatTheMarkerWouldChangeAreRefusedBeforeErasing) 
     folder.Write("app.hex", Data(0x0200, {0x10, 0xEF, 0x00, 0xF0}) + c.topRow + End());
     EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath() + c.options), c.outcome);
     if (c.outcome == Outcome::Failed) {
-      EXPECT_EQ(Texts(), std::vector<std::string>{"Error loading file: " + ToUpper(HexPath()) +
-                                                  " (it holds data at 0x007FF8, in the top row, which the end "
-                                                  "marker fills with 55)"});
+      EXPECT_EQ(Texts(),
+                std::vector<std::string>{"Error loading file: " + ToUpper(HexPath()) +
+                                         " (it holds data at 0x007FF8, in the top row, which the end "
+                                         "marker fills with 55)"});
       EXPECT_TRUE(chip.erases.empty());
       EXPECT_TRUE(LogFrom("eeprom").empty());
     } else {
@@ -240,33 +245,46 @@ TEST_F(SequenceTest, Failures) {
   };
   const std::string prg = ";prg=" + HexPath();
   const Case cases[] = {
-      {"neither the firmware nor the bootloader opens", [](FakeChip& c, ProgrammerFolder&) { c.openResults = {0, -1}; },
-       "device=dorvane;usbid=1" + prg,
-       "Cannot connect. Please check the USB cable", Icon::Critical, false},
-      {"no bootloader connection", [](FakeChip& c, ProgrammerFolder&) { c.openResults = {1, -1}; },
+      {"neither the firmware nor the bootloader opens",
+       [](FakeChip& c, ProgrammerFolder&) {
+         c.openResults = {0, -1};
+       },
+       "device=dorvane;usbid=1" + prg, "Cannot connect. Please check the USB cable", Icon::Critical, false},
+      {"no bootloader connection",
+       [](FakeChip& c, ProgrammerFolder&) {
+         c.openResults = {1, -1};
+       },
        "device=dorvane;usbid=1" + prg, "USB connection impossible", Icon::Critical, false},
-      {"identifier unreadable", [](FakeChip& c, ProgrammerFolder&) { c.openResults = {1, 0}; },
+      {"identifier unreadable",
+       [](FakeChip& c, ProgrammerFolder&) {
+         c.openResults = {1, 0};
+       },
        "device=dorvane;usbid=1" + prg, "Communication error", Icon::Critical, false},
       {"chip missing from the device list", [](FakeChip& c, ProgrammerFolder&) { c.chipId = 0x0A45; },
        "device=dorvane;usbid=1" + prg, "Device code 52 Rev 5 not defined", Icon::Warning, false},
       {"chip not on the device's target", [](FakeChip& c, ProgrammerFolder&) { c.chipId = 146 * 32; },
-       "device=dorvane;usbid=1" + prg, "PIC18F4550:PIC18F2550 not defined for this hardware", Icon::None, false},
+       "device=dorvane;usbid=1" + prg, "PIC18F4550:PIC18F2550 not defined for this hardware", Icon::None,
+       false},
       {"HEX file unreadable", nullptr, "device=dorvane;usbid=1;prg=" + HexPath() + ".missing",
        "Error loading file: " + ToUpper(HexPath()) + ".MISSING", Icon::Critical, false},
-      {"no program rows", [](FakeChip&, ProgrammerFolder& f) { f.Write("app.hex", Upper(0x30) + Data(0, {1}) + End()); },
+      {"no program rows",
+       [](FakeChip&, ProgrammerFolder& f) { f.Write("app.hex", Upper(0x30) + Data(0, {1}) + End()); },
        "device=dorvane;usbid=1" + prg, "Error loading file: " + ToUpper(HexPath()), Icon::Critical, false},
       {"configuration byte refused", [](FakeChip& c, ProgrammerFolder&) { c.failNext[7] = 4; },
        "device=dorvane;usbid=1" + prg, "Error programming CONFIG bits, code 0/0", Icon::Critical, false},
-      {"erase refused", [](FakeChip& c, ProgrammerFolder&) { c.failNext[3] = 1; }, "device=dorvane;usbid=1" + prg,
-       "Erreur effacement", Icon::Critical, false},
-      {"write refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWrites = 1; }, "device=dorvane;usbid=1" + prg,
-       "Write error!", Icon::Critical, true},
-      {"read-back differs", [](FakeChip& c, ProgrammerFolder&) { c.corruptAt = 0x0213; }, "device=dorvane;usbid=1" + prg,
-       "Verify error at 0x000213: written 43, read back 42", Icon::Critical, true},
+      {"erase refused", [](FakeChip& c, ProgrammerFolder&) { c.failNext[3] = 1; },
+       "device=dorvane;usbid=1" + prg, "Erreur effacement", Icon::Critical, false},
+      {"write refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWrites = 1; },
+       "device=dorvane;usbid=1" + prg, "Write error!", Icon::Critical, true},
+      {"read-back differs", [](FakeChip& c, ProgrammerFolder&) { c.corruptAt = 0x0213; },
+       "device=dorvane;usbid=1" + prg, "Verify error at 0x000213: written 43, read back 42", Icon::Critical,
+       true},
       {"end marker refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x7FF0}; },
-       "device=dorvane;usbid=1" + prg, "Error writing the end marker at 0x007FF0, code -3", Icon::Critical, true},
+       "device=dorvane;usbid=1" + prg, "Error writing the end marker at 0x007FF0, code -3", Icon::Critical,
+       true},
       {"run-mode byte refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x00FF}; },
-       "device=dorvane;usbid=1" + prg, "Error writing the run-mode byte at 0x00FF, code -3", Icon::Critical, true},
+       "device=dorvane;usbid=1" + prg, "Error writing the run-mode byte at 0x00FF, code -3", Icon::Critical,
+       true},
       {"second run-mode byte refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x7FFF}; },
        "device=dorvane;try_both;usbid=1" + prg, "Error writing the run-mode byte at 0x7FFF, code -3",
        Icon::Critical, true},
@@ -308,7 +326,8 @@ TEST_F(SequenceTest, TheRangeCheckSaysWhichRowItRefusesAndWhyBeforeErasing) {
     prompter = ScriptedPrompter();
     folder.Write("app.hex", c.hex);
     EXPECT_EQ(Run("device=dorvane;usbid=1;prg=" + HexPath()), Outcome::Failed);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Error loading file: " + ToUpper(HexPath()) + " (" + c.why + ")"});
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Error loading file: " + ToUpper(HexPath()) + " (" + c.why + ")"});
     EXPECT_TRUE(chip.erases.empty());
     EXPECT_TRUE(LogFrom("eeprom").empty());
   }
@@ -425,9 +444,10 @@ TEST(LoadedBootloaderTest, AMissingLibraryEndsTheRunWithAClearMessage) {
   std::ostringstream trace;
   EXPECT_EQ(RunSequence({*settings, boot, prompter, clock, view}, trace), Outcome::Failed);
   ASSERT_EQ(prompter.shown.size(), 1u);
-  EXPECT_EQ(prompter.shown[0].text.rfind("Cannot load the bootloader library " +
-                                             (folder.Path() / BootloaderLibraryFileName()).string(), 0),
-            0u)
+  EXPECT_EQ(
+      prompter.shown[0].text.rfind(
+          "Cannot load the bootloader library " + (folder.Path() / BootloaderLibraryFileName()).string(), 0),
+      0u)
       << prompter.shown[0].text;
   EXPECT_EQ(prompter.shown[0].icon, Icon::Critical);
 }

@@ -10,9 +10,10 @@ namespace sim {
 namespace {
 
 TEST(CommandLine, DevicesAndOptions) {
-  const auto line = parseCommandLine({"--device", "0x1A2B:13:1.6.1", "--device", "4294967295:5:2.0.9:40",
-                                      "--silent", "0x1a2b", "--dir", "/x", "--timeout-ms", "50", "--latency-ms",
-                                      "7", "--trace", "t.log", "--state-dir", "s", "--commands", "c"});
+  const auto line =
+      parseCommandLine({"--device", "0x1A2B:13:1.6.1", "--device", "4294967295:5:2.0.9:40", "--silent",
+                        "0x1a2b", "--dir", "/x", "--timeout-ms", "50", "--latency-ms", "7", "--trace",
+                        "t.log", "--state-dir", "s", "--commands", "c"});
   ASSERT_EQ(line.devices.size(), 2u);
   EXPECT_EQ(line.devices[0].uniqueId, 0x1A2Bu);
   EXPECT_EQ(line.devices[0].productType, 13);
@@ -36,8 +37,8 @@ TEST(CommandLine, HelpAndVersionNeedNoDevice) {
 }
 
 TEST(CommandLine, InputFrequencyOfEachMeter) {
-  const auto line = parseCommandLine({"--frequency", "0x1A2C:300:50:120", "--device", "0x1A2B:13:1.6.1", "--device",
-                                      "0x1A2C:13:1.5.5", "--frequency", "0x1A2B:42.5"});
+  const auto line = parseCommandLine({"--frequency", "0x1A2C:300:50:120", "--device", "0x1A2B:13:1.6.1",
+                                      "--device", "0x1A2C:13:1.5.5", "--frequency", "0x1A2B:42.5"});
   ASSERT_EQ(line.devices.size(), 2u);
   EXPECT_EQ(line.devices[0].input.hz, 42.5);
   EXPECT_EQ(line.devices[0].input.span, 0);
@@ -47,11 +48,12 @@ TEST(CommandLine, InputFrequencyOfEachMeter) {
 }
 
 TEST(CommandLine, FaultsOfEachDevice) {
-  const auto line = parseCommandLine({"--device", "0x1A2B:13:1.6.1", "--fault", "0x1A2B:silent-after:40", "--fault",
-                                      "0x1A2B:stuck-eeprom:0x6B", "--fault", "6699:stuck-eeprom:12", "--fault",
-                                      "0x1A2B:hang:3:1"});
+  const auto line = parseCommandLine({"--device", "0x1A2B:13:1.6.1", "--fault", "0x1A2B:silent-after:40",
+                                      "--fault", "0x1A2B:stuck-eeprom:0x6B", "--fault",
+                                      "6699:stuck-eeprom:12", "--fault", "0x1A2B:hang:3:1"});
   ASSERT_EQ(line.faults.size(), 4u);
-  const auto is = [](const std::pair<std::uint32_t, Fault>& f, FaultKind kind, int after, int address, int lasts) {
+  const auto is = [](const std::pair<std::uint32_t, Fault>& f, FaultKind kind, int after, int address,
+                     int lasts) {
     return f.first == 0x1A2B && f.second.kind == kind && f.second.afterFrames == after &&
            f.second.address == address && f.second.forFrames == lasts;
   };
@@ -67,33 +69,33 @@ TEST(CommandLine, FaultsOfEachDevice) {
 
 TEST(CommandLine, RefusesBadInputWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--device", "1:13"},                        // no version
-      {"--device", "1:256:1.0.0"},                 // type above a byte
-      {"--device", "0x1G:13:1.0.0"},               // not hexadecimal
-      {"--device", "4294967296:13:1.0.0"},         // above 32 bits
-      {"--device", "1:13:1.0"},                    // two version numbers
+      {"--device", "1:13"},                                   // no version
+      {"--device", "1:256:1.0.0"},                            // type above a byte
+      {"--device", "0x1G:13:1.0.0"},                          // not hexadecimal
+      {"--device", "4294967296:13:1.0.0"},                    // above 32 bits
+      {"--device", "1:13:1.0"},                               // two version numbers
       {"--device", "1:13:1.0.0", "--device", "0x1:5:1.0.0"},  // same id twice
-      {"--device", "1:13:1.0.0", "--silent", "2"},  // silent names no device
+      {"--device", "1:13:1.0.0", "--silent", "2"},            // silent names no device
       {"--timeout-ms", "-5"},
       {"--timeout-ms"},
       {"--frobnicate", "1"},
-      {"--device", "1:13:1.0.0", "--frequency", "2:100"},      // names no device
-      {"--device", "1:13:1.0.0", "--frequency", "1"},          // no frequency
-      {"--device", "1:13:1.0.0", "--frequency", "1:abc"},      // not a number
-      {"--device", "1:13:1.0.0", "--frequency", "1:-3"},       // negative
-      {"--device", "1:13:1.0.0", "--frequency", "1:nan"},      // not finite
-      {"--device", "1:13:1.0.0", "--frequency", "1:100:101"},  // swings below 0 Hz
-      {"--device", "1:13:1.0.0", "--frequency", "1:100:10:0"}, // no period
+      {"--device", "1:13:1.0.0", "--frequency", "2:100"},       // names no device
+      {"--device", "1:13:1.0.0", "--frequency", "1"},           // no frequency
+      {"--device", "1:13:1.0.0", "--frequency", "1:abc"},       // not a number
+      {"--device", "1:13:1.0.0", "--frequency", "1:-3"},        // negative
+      {"--device", "1:13:1.0.0", "--frequency", "1:nan"},       // not finite
+      {"--device", "1:13:1.0.0", "--frequency", "1:100:101"},   // swings below 0 Hz
+      {"--device", "1:13:1.0.0", "--frequency", "1:100:10:0"},  // no period
       {"--device", "1:13:1.0.0", "--frequency", "1:100:10:60:9"},
-      {"--device", "1:13:1.0.0", "--fault", "2:hang"},                // names no device
-      {"--device", "1:13:1.0.0", "--fault", "1:melt"},                // no such fault
-      {"--device", "1:13:1.0.0", "--fault", "1"},                     // no kind
-      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom"},        // no address
-      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom:256"},    // past the EEPROM
-      {"--device", "1:13:1.0.0", "--fault", "1:silent-after:-1"},     // negative count
-      {"--device", "1:13:1.0.0", "--fault", "1:none:3"},              // none takes no number
-      {"--device", "1:13:1.0.0", "--fault", "1:short:2:3:4"},          // three counts
-      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom:1:2"},    // one address only
+      {"--device", "1:13:1.0.0", "--fault", "2:hang"},              // names no device
+      {"--device", "1:13:1.0.0", "--fault", "1:melt"},              // no such fault
+      {"--device", "1:13:1.0.0", "--fault", "1"},                   // no kind
+      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom"},      // no address
+      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom:256"},  // past the EEPROM
+      {"--device", "1:13:1.0.0", "--fault", "1:silent-after:-1"},   // negative count
+      {"--device", "1:13:1.0.0", "--fault", "1:none:3"},            // none takes no number
+      {"--device", "1:13:1.0.0", "--fault", "1:short:2:3:4"},       // three counts
+      {"--device", "1:13:1.0.0", "--fault", "1:stuck-eeprom:1:2"},  // one address only
   };
   for (const auto& arguments : bad) {
     EXPECT_THROW(parseCommandLine(arguments), std::invalid_argument) << ::testing::PrintToString(arguments);
@@ -113,7 +115,8 @@ TEST(ConsoleCommands, UnplugPlugSilentListAndErrors) {
   EXPECT_EQ(runConsoleCommand(service, devices, "  plug   6699 ").output, "00001A2B firmware\n");
   EXPECT_EQ(runConsoleCommand(service, devices, "silent 0x1A2B on").output, "00001A2B silent on\n");
   EXPECT_EQ(runConsoleCommand(service, devices, "list").output, "00001A2B type 13 firmware\n");
-  EXPECT_EQ(runConsoleCommand(service, devices, "frequency 0x1A2B 300:20").output, "00001A2B input 300:20 Hz\n");
+  EXPECT_EQ(runConsoleCommand(service, devices, "frequency 0x1A2B 300:20").output,
+            "00001A2B input 300:20 Hz\n");
   double hz = 0;
   service.withModel(0x1A2B, [&](Model* model) { hz = dynamic_cast<DorvaneModel&>(*model).input().hz; });
   EXPECT_EQ(hz, 300);

@@ -31,7 +31,9 @@ float SingleIn(const Bytes& bytes, std::size_t at) {
   std::memcpy(&value, bytes.data() + at, sizeof value);
   return value;
 }
-int WordIn(const Bytes& bytes, std::size_t at) { return static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8); }
+int WordIn(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8);
+}
 std::int32_t LongIn(const Bytes& bytes, std::size_t at) {
   return static_cast<std::int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
                                    static_cast<std::uint32_t>(bytes[at + 3]) << 24);
@@ -86,7 +88,8 @@ class DorvaneMeter : public ::testing::Test {
   }
   Bytes Variables(std::uint32_t id = kMeter) {
     Bytes vars;
-    for (int index = 0; index <= 46; ++index) vars.push_back(Command(id, {0xFB, index, 0, 0, 0, 0, 0, 0, 0}, 2)[1]);
+    for (int index = 0; index <= 46; ++index)
+      vars.push_back(Command(id, {0xFB, index, 0, 0, 0, 0, 0, 0, 0}, 2)[1]);
     return vars;
   }
   // Output value bytes 3 then 2, as the screens read them.
@@ -128,8 +131,8 @@ class DorvaneMeter : public ::testing::Test {
   meter::LoadedLinkLibrary link_{DORVANE_OUT_DIR};
   meter::SessionState session_;
   platform::fakes::ScriptedPrompter prompter_;
-  meter::Multiusb usb_{session_, prompter_, [](auto&, auto&, auto&) { return std::string("Missing Dorvane"); },
-                       link_};
+  meter::Multiusb usb_{session_, prompter_,
+                       [](auto&, auto&, auto&) { return std::string("Missing Dorvane"); }, link_};
 };
 
 TEST_F(DorvaneMeter, FactoryBlockHoldsAWholeCalibrationAndTheDeviceIdentity) {
@@ -139,26 +142,66 @@ TEST_F(DorvaneMeter, FactoryBlockHoldsAWholeCalibrationAndTheDeviceIdentity) {
     std::size_t at;
     float value;
   };
-  for (const Single& s : std::vector<Single>{{200, 60}, {204, 0}, {43, 49.7f}, {47, 270}, {51, 533.5f},
-                                             {16, 50}, {55, 25}, {59, 5}, {82, 10}, {127, 50}, {77, 2},
-                                             {100, 1}, {107, 1}, {113, 1}, {119, 60}, {123, 0}}) {
+  for (const Single& s : std::vector<Single>{{200, 60},
+                                             {204, 0},
+                                             {43, 49.7f},
+                                             {47, 270},
+                                             {51, 533.5f},
+                                             {16, 50},
+                                             {55, 25},
+                                             {59, 5},
+                                             {82, 10},
+                                             {127, 50},
+                                             {77, 2},
+                                             {100, 1},
+                                             {107, 1},
+                                             {113, 1},
+                                             {119, 60},
+                                             {123, 0}}) {
     EXPECT_EQ(SingleIn(block, s.at), s.value) << "single at " << s.at;
   }
   struct Word {
     std::size_t at;
     int value;
   };
-  for (const Word& w : std::vector<Word>{{37, 100}, {39, 500}, {41, 950}, {20, 350}, {22, 2}, {24, 0}, {26, 0},
-                                         {28, 10}, {75, 400}, {98, 10}, {105, 5}, {111, 0}, {117, 0}, {208, 0}}) {
+  for (const Word& w : std::vector<Word>{{37, 100},
+                                         {39, 500},
+                                         {41, 950},
+                                         {20, 350},
+                                         {22, 2},
+                                         {24, 0},
+                                         {26, 0},
+                                         {28, 10},
+                                         {75, 400},
+                                         {98, 10},
+                                         {105, 5},
+                                         {111, 0},
+                                         {117, 0},
+                                         {208, 0}}) {
     EXPECT_EQ(WordIn(block, w.at), w.value) << "word at " << w.at;
   }
   struct Byte {
     std::size_t at;
     int value;
   };
-  for (const Byte& b : std::vector<Byte>{{132, 20}, {31, 50}, {34, 150}, {131, 2}, {30, 4}, {33, 8}, {36, 12},
-                                         {81, 16}, {73, 0x61}, {74, 1}, {104, 0}, {210, 0}, {211, 0}, {212, 1},
-                                         {249, 1}, {133, 0}, {134, 0}, {256, 0xFF}}) {
+  for (const Byte& b : std::vector<Byte>{{132, 20},
+                                         {31, 50},
+                                         {34, 150},
+                                         {131, 2},
+                                         {30, 4},
+                                         {33, 8},
+                                         {36, 12},
+                                         {81, 16},
+                                         {73, 0x61},
+                                         {74, 1},
+                                         {104, 0},
+                                         {210, 0},
+                                         {211, 0},
+                                         {212, 1},
+                                         {249, 1},
+                                         {133, 0},
+                                         {134, 0},
+                                         {256, 0xFF}}) {
     EXPECT_EQ(block[b.at], b.value) << "byte " << b.at;
   }
   EXPECT_EQ(LongIn(block, 65), static_cast<std::int32_t>(kMeter)) << "serial number";
@@ -212,10 +255,8 @@ TEST_F(DorvaneMeter, LiveVariablesAndOutputFollowTheInputFrequency) {
       {3, 4, 2, 0, 0},       // below the very low cut-off and the minimum frequency: no flow
       {30, 0, 4, 0, 64},     // low segment, below its first point
       {49.7, 0, 4, 0, 100},  // the low point
-      {120, 1, 8, 0, 228},
-      {270, 2, 12, 1, 500},  // the middle point starts the high segment
-      {533.5, 3, 16, 1, 950},
-      {700, 3, 16, 1, 1000},  // beyond the range the output stays at 20 mA
+      {120, 1, 8, 0, 228},    {270, 2, 12, 1, 500},   // the middle point starts the high segment
+      {533.5, 3, 16, 1, 950}, {700, 3, 16, 1, 1000},  // beyond the range the output stays at 20 mA
   };
   for (const Case& c : cases) {
     SetInput(kMeter, c.hz);
@@ -275,7 +316,7 @@ TEST_F(DorvaneMeter, VolumeCountsPointSecondsAndItsResetIsStamped) {
   EXPECT_EQ(Volume(), 0);
   EXPECT_EQ((Bytes{LitEEprom(250), LitEEprom(251), LitEEprom(252), LitEEprom(253)}), (Bytes{0x0A, 0, 0, 0}));
   Advance(4s);
-  Reset();  // the totaliser survives a reset
+  Reset();                 // the totaliser survives a reset
   SetInput(kMeter, 49.7);  // 100 points from here on
   Advance(3s);
   EXPECT_FLOAT_EQ(Volume(), 2300);
@@ -366,7 +407,7 @@ TEST_F(DorvaneMeter, AnotherProductAnswersOnlyTheVersionRequest) {
   EXPECT_FALSE(session_.TimeOut);
   const std::vector<std::vector<int>> requests = {
       {0xFE, 0, 0, 0, 0, 0, 0, 0, 0}, {0xFF, 31, 9, 0, 0, 0, 0, 0, 0}, {0xFB, 36, 0, 0, 0, 0, 0, 0, 0},
-      {0xFC, 2, 0, 0, 0, 0, 0, 0, 0}, {0xF1, 0, 0, 0, 0, 1, 0, 0, 0}, {0xF2, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0xFC, 2, 0, 0, 0, 0, 0, 0, 0}, {0xF1, 0, 0, 0, 0, 1, 0, 0, 0},  {0xF2, 0, 0, 0, 0, 0, 0, 0, 0},
       {6, 0xFE, 0, 0, 0, 0, 0, 0, 0},
   };
   for (const auto& request : requests) {

@@ -22,7 +22,9 @@ const Bytes kVersionRequest{0xF0, 0, 0, 0, 0, 0, 0, 0, 0};
 const Bytes kVariableRequest{0xFB, 36, 0, 0, 0, 0, 0, 0, 0};
 const Bytes kVersionReply{0xF0, 1, 13, 1, 6};  // Dorvane (13) 1.61
 
-DeviceSpec spec(std::uint32_t id, std::uint8_t type = 13) { return DeviceSpec{id, type, {1, 6, 1}}; }
+DeviceSpec spec(std::uint32_t id, std::uint8_t type = 13) {
+  return DeviceSpec{id, type, {1, 6, 1}};
+}
 
 class ServiceProtocol : public ::testing::Test {
  protected:
@@ -149,8 +151,8 @@ TEST_F(ServiceProtocol, StopRemovesEverySocketAndEndsConnections) {
 
 TEST(ServiceLatency, ReplyComesAfterTheLatencyWithinTheTimeLimit) {
   testing::TempDir dir;
-  for (const auto& [latency, limit, expected] : {std::tuple{10ms, 5000ms, kVersionReply},
-                                                 std::tuple{5000ms, 5ms, Bytes{}}}) {
+  for (const auto& [latency, limit, expected] :
+       {std::tuple{10ms, 5000ms, kVersionReply}, std::tuple{5000ms, 5ms, Bytes{}}}) {
     ServiceOptions options;
     options.directory = dir.path();
     options.latency = latency;

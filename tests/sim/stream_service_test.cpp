@@ -264,7 +264,8 @@ TEST_F(StreamService, UnpluggingOrRestartingEndsTheDevicesConnections) {
   ASSERT_EQ(firmware.open(token, "ARDV_DEV_00001A2B"), 0u);
   firmware.exchange(writePacket(Bytes{23, 0xA5, 0x5A, 0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(firmware.ended()) << "the bootload command restarts the device";
-  for (int i = 0; i < 200 && service->state(kMeter) != DeviceState::Bootloader; ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 200 && service->state(kMeter) != DeviceState::Bootloader; ++i)
+    std::this_thread::sleep_for(5ms);
   TcpClient boot = client();
   EXPECT_EQ(boot.open(token, "ARDV_BOOT_00001A2B"), 0u);
 }
@@ -273,8 +274,9 @@ TEST(StreamServiceAddress, OnlyALoopbackAddressIsTaken) {
   for (const char* text : {"127.0.0.1:0", "127.0.0.1:65535", "127.1.2.3:4000"}) {
     EXPECT_NO_THROW(parseCommandLine({"--tcp", text})) << text;
   }
-  for (const char* text : {"0.0.0.0:5000", "192.168.1.20:5000", "10.0.0.1:0", "::1:5000", "[::]:5000",
-                           "localhost:5000", "127.0.0.1", "127.0.0.1:65536", "127.0.0.1:-1", "127.0.0.1:x", ":5000"}) {
+  for (const char* text :
+       {"0.0.0.0:5000", "192.168.1.20:5000", "10.0.0.1:0", "::1:5000", "[::]:5000", "localhost:5000",
+        "127.0.0.1", "127.0.0.1:65536", "127.0.0.1:-1", "127.0.0.1:x", ":5000"}) {
     EXPECT_THROW(parseCommandLine({"--tcp", text}), std::invalid_argument) << text;
   }
   // A service set up in code holds to the same rule.

@@ -71,7 +71,9 @@ TEST(CsvExportTest, DecimalPointWhateverTheLocale) {
 
 TEST(CsvExportTest, UnitNamesThatNeedQuoting) {
   const auto lines = Lines(CsvText(SampleStore(1), {0, "gal,US", "\"gal\""}));
-  EXPECT_EQ(lines[0], "Time (UTC),Frequency Average (Hz),\"Flow (gal,US)\",4/20 mA Output (mA),\"Volume (\"\"gal\"\")\"");
+  EXPECT_EQ(
+      lines[0],
+      "Time (UTC),Frequency Average (Hz),\"Flow (gal,US)\",4/20 mA Output (mA),\"Volume (\"\"gal\"\")\"");
 }
 
 TEST(CsvExportTest, TimesBeforeAndLongAfter1970) {

@@ -72,7 +72,7 @@ TEST(SeriesTest, StatsSkipWhatATickDidNotMeasure) {
 
 TEST(SeriesTest, FlowAndVolumeFollowTheUnitShownUnrounded) {
   Sample s = At(0);
-  s.flow = 1.0f;  // l/s
+  s.flow = 1.0f;       // l/s
   s.volume = 1000.0f;  // litres
   s.flowUnit = 2;
   EXPECT_FLOAT_EQ(ValueOf(s, Series::Flow, 4), 3.6f);    // m3/h

@@ -28,15 +28,11 @@ struct Export {
 // is added here too (the test below fails until it is), so that every export
 // is proved to load.
 const Export kLinkExports[] = {
-    {"USB_GetDeviceCount", 0},
-    {"USB_GetDeviceUniqueID", 4},
-    {"USB_OpenDevice", 4},
-    {"USB_OpenControlFile", 0},
-    {"USB_GetBootloaderCount", 0},
-    {"USB_GetBootloaderUniqueID", 4},
+    {"USB_GetDeviceCount", 0},  {"USB_GetDeviceUniqueID", 4},  {"USB_OpenDevice", 4},
+    {"USB_OpenControlFile", 0}, {"USB_GetBootloaderCount", 0}, {"USB_GetBootloaderUniqueID", 4},
 };
 const Export kBootExports[] = {
-    {"OpenPIC", 12},    {"ClosePIC", 4}, {"SendRawData", 12}, {"ReadRawData", 12},
+    {"OpenPIC", 12},       {"ClosePIC", 4}, {"SendRawData", 12}, {"ReadRawData", 12},
     {"SendGetPacket", 20}, {"ReadPIC", 12}, {"WritePIC", 12},
 };
 
@@ -48,7 +44,9 @@ std::string ExportName(const Export& e) {
 #endif
 }
 
-std::filesystem::path OutputFile(const char* name) { return std::filesystem::path(DORVANE_OUT_DIR) / name; }
+std::filesystem::path OutputFile(const char* name) {
+  return std::filesystem::path(DORVANE_OUT_DIR) / name;
+}
 
 // The library, loaded as the programs load it: by its full path.
 class LoadedLibrary {
@@ -184,8 +182,8 @@ class WindowsBootloaderLibrary : public ::testing::Test {
   // as a handle the library takes.
   std::int32_t FileHandle(const std::vector<std::uint8_t>& bytes) {
     const auto path = folder_.path() / ("device" + std::to_string(++files_));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                            nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);

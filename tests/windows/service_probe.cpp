@@ -37,8 +37,8 @@ std::string AskVersion(OpenFn open, std::int32_t id, bool* answered) {
     const std::uint8_t request[9] = {0xF0};
     std::uint8_t reply[5] = {};
     std::uint32_t n = 0;
-    if (ardv::WriteFile(write, request, sizeof request, &n) && ardv::ReadFile(read, reply, sizeof reply, &n) &&
-        n == sizeof reply) {
+    if (ardv::WriteFile(write, request, sizeof request, &n) &&
+        ardv::ReadFile(read, reply, sizeof reply, &n) && n == sizeof reply) {
       char line[96];
       std::snprintf(line, sizeof line, "version reply %02X %02X %02X %02X %02X: type %u, version %u.%u%u",
                     reply[0], reply[1], reply[2], reply[3], reply[4], reply[2], reply[1], reply[4], reply[3]);
