@@ -6,16 +6,16 @@ namespace config {
 
 std::string LookupLocalised(const ConfigFile& file, const std::string& language, const std::string& key,
                             const std::string& fallback) {
-  if (EqualsNoCase(language, meter::kLanguage)) {
+  if (EqualsNoCase(language, kLanguage)) {
     const std::string chosen = file.Language();
-    if (!EqualsNoCase(chosen, meter::kLanguage)) {
+    if (!EqualsNoCase(chosen, kLanguage)) {
       if (auto text = file.FindMessage(chosen, key)) return *text;
     }
   }
   return file.LookupMessage(language, key, fallback);
 }
 
-meter::MessageLookup LocalisedLookup(ConfigFile file) {
+MessageLookup LocalisedLookup(ConfigFile file) {
   return [file = std::move(file)](const std::string& language, const std::string& key,
                                   const std::string& fallback) {
     return LookupLocalised(file, language, key, fallback);

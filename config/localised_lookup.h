@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "meter/message_lookup.h"
+#include "config/lookup_function.h"
 
 namespace config {
 
@@ -18,6 +18,6 @@ std::string LookupLocalised(const ConfigFile& file, const std::string& language,
                             const std::string& fallback);
 
 // The same, as the lookup handed to the meter layer.
-meter::MessageLookup LocalisedLookup(ConfigFile file);
+MessageLookup LocalisedLookup(ConfigFile file);
 
 }  // namespace config

@@ -7,15 +7,15 @@
 
 namespace config {
 
-meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath) {
+MessageLookup MessageLookupFor(const std::filesystem::path& configPath) {
   return MessageLookupFor(ConfigFile(configPath));
 }
 
-meter::MessageLookup MessageLookupFor(const ConfigFile& file) {
+MessageLookup MessageLookupFor(const ConfigFile& file) {
   return LocalisedLookup(file);
 }
 
-meter::MessageLookup ProgramMessageLookup() {
+MessageLookup ProgramMessageLookup() {
   return LocalisedLookup(ConfigFor(ProgramFolder()));
 }
 

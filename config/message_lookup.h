@@ -4,18 +4,18 @@
 #include <filesystem>
 
 #include "config/config_file.h"
-#include "meter/message_lookup.h"
+#include "config/lookup_function.h"
 
 namespace config {
 
 // Looks every message up in the config.xml at `configPath`, in the language
 // chosen there (localised_lookup.h); each call sees the file as it is then.
-meter::MessageLookup MessageLookupFor(const std::filesystem::path& configPath);
+MessageLookup MessageLookupFor(const std::filesystem::path& configPath);
 // The same through `file`, sharing what it keeps of the parsed file.
-meter::MessageLookup MessageLookupFor(const ConfigFile& file);
+MessageLookup MessageLookupFor(const ConfigFile& file);
 
 // The lookup of the program: its config.xml (config_location.h), in the
 // language chosen there.
-meter::MessageLookup ProgramMessageLookup();
+MessageLookup ProgramMessageLookup();
 
 }  // namespace config

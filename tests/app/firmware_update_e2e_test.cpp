@@ -211,8 +211,7 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   app::SecondScreen user(session_);
   session_.userScreen = &user;
   user.Form_Load();
-  if (session_.params().LitLongParams(pm::kSerialNumber) != static_cast<std::int32_t>(kId))
-    GTEST_SKIP() << "the maintenance screen does not read the meter's block yet";
+  ASSERT_EQ(session_.params().LitLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kId));
   ASSERT_EQ(user.Version->text(), "1.44");
 
   const auto hex = Assemble();

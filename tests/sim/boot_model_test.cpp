@@ -207,7 +207,7 @@ std::map<std::string, std::map<std::string, std::string>> ShippedIni() {
 // exactly the part of the flash that the bootloader lets it.
 TEST(BootloaderChip, IsTheChipThatTheShippedProgrammerSettingsName) {
   auto ini = ShippedIni();
-  if (ini.empty()) GTEST_SKIP() << "no data/fwloader.INI in this tree";
+  ASSERT_FALSE(ini.empty()) << "data/fwloader.INI is missing from the tree";
   const Memory memory;
   const std::string code = std::to_string(memory.chipId / 32);
   const std::string chip = ini["devicelist"][code];
