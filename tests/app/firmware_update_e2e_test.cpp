@@ -33,6 +33,7 @@
 #include "meter/backup_store.h"
 #include "meter/gestion_date.h"
 #include "meter/parameter_map.h"
+#include "meter/update_engine.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
 #include "sim/dorvane_block.h"
@@ -370,6 +371,9 @@ TEST_F(FirmwareUpdateEndToEnd, AMeterLeftInItsBootloaderIsListedReprogrammedAndR
   ASSERT_EQ(service_.state(kId), sim::DeviceState::Bootloader);
   session_.state.UsbId = 0;
   session_.state.connected = false;
+  // A meter whose update left no journal here (updated from another PC, or
+  // its journal lost): the recovery from its newest backup.
+  std::filesystem::remove_all(meter::JournalFileOf(session_.records(), kId).parent_path());
 
   app::frmConnect list(session_);
   list.Load();

@@ -240,6 +240,9 @@ TEST_F(FirmwareUpdateTest, AProgrammerThatDidNotFinishStopsTheUpdateBeforeAnySet
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     runner.calls.clear();
+    // Each attempt a new update: the journal the last one left unfinished is
+    // put aside, so that it is not offered to be finished.
+    std::filesystem::remove_all(data.operationsLog().parent_path() / "updates");
     runner.startSucceeds = c.starts;
     runner.exitCode = c.exitCode;
     const auto eeprom = Eeprom();
@@ -320,6 +323,9 @@ TEST_F(FirmwareUpdateTest, AWriteBackThatFailsStopsThereAndSaysSo) {
       prompter.answers = {platform::Answer::Yes};
       prompter.paths = {data.HexFile()};
       calibrationShown = false;
+      // Each case a new update: the journal the last one left unfinished is
+      // put aside, so that it is not offered to be finished.
+      std::filesystem::remove_all(data.operationsLog().parent_path() / "updates");
       Update();
       std::vector<std::string> warnings;
       for (const auto& shown : prompter.shown) {
