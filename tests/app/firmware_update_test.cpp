@@ -393,6 +393,30 @@ TEST_F(FirmwareUpdateTest, TheMeterIsComparedWithTheBackupAndTheBackupRestored) 
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The journal's file turns into a folder while fwloader runs (a disk gone
+// wrong): the update goes on to its end, since stopping would leave the meter
+// worse off, and the window says that the journal could not be kept.
+TEST_F(FirmwareUpdateTest, AJournalThatCannotBeWrittenDuringTheUpdateIsSaid) {
+  User();
+  const auto journal = data.operationsLog().parent_path() / "updates" / "00001A2B.json";
+  runner.onRun = [&](const auto&) {
+    std::filesystem::remove(journal);
+    std::filesystem::create_directories(journal / "in the way");
+  };
+  QObject watch;
+  WhenModal<app::UpdateComparison>(watch, [](app::UpdateComparison& table) { table.RestoreBackup->click(); });
+  prompter.answers = {platform::Answer::Yes};
+  prompter.paths = {data.HexFile()};
+  Update();
+  runner.onRun = nullptr;
+  ASSERT_EQ(runner.calls.size(), 1u);
+  EXPECT_TRUE(WasShown("The update's journal could not be written: cannot write " + journal.string()))
+      << ::testing::PrintToString(Shown());
+  EXPECT_TRUE(WasShown("The settings from before the update are in the backup "));
+  EXPECT_TRUE(calibrationShown) << "the update went on to its end";
+  EXPECT_NE(Eeprom()[blk::kFactoryMarkA], 0);
+}
+
 TEST_F(FirmwareUpdateTest, TheMenuOpensTheWarningWithThePictureOfTheWholeUserScreen) {
   auto& user = User();
   user.resize(640, 480);
