@@ -6,6 +6,7 @@ endif()
 target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/capture_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capture_screen_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/finish_update.cpp
   ${CMAKE_CURRENT_LIST_DIR}/firmware_update.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hex_file_choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/maintenance_defaults.cpp

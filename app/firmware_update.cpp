@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/exchange_progress.h"
+#include "app/finish_update.h"
 #include "app/frm_calibration.h"
 #include "app/hex_file_choice.h"
 #include "app/main_screen.h"
@@ -47,6 +48,11 @@ class FirmwareUpdate {
       : session_(session), user_(user), owner_(owner) {}
 
   bool Run() {
+    // A new update would take its backup from what a cut left: the
+    // unfinished one is offered first, and declining it starts nothing.
+    const auto finish =
+        OfferToFinish(session_, session_.state.UsbId, false, [this] { return user_.Relire(); });
+    if (finish != FinishChoice::NothingToFinish) return finish == FinishChoice::Finished;
     if (!Confirmed()) return false;
     Hourglass hourglass;
     const auto hexPath = ChooseHexFile(session_);
@@ -65,6 +71,7 @@ class FirmwareUpdate {
                                  session_.clock());
     }
     hourglass.Restore();
+    SayJournalError(session_, outcome);
     if (!Said(outcome)) return false;
     stage_.Set("Update, step 21 of 22: the valve and the size");
     ChooseValve();
@@ -106,7 +113,11 @@ class FirmwareUpdate {
   bool Failed(const meter::UpdateOutcome& outcome) {
     if (outcome.result.busy()) return false;
     std::string words = meter::Describe(outcome.result, session_.lookup());
-    if (outcome.reached > meter::UpdateStep::Programmer && !outcome.backup.empty())
+    if (outcome.result.outcome == meter::Outcome::LinkAbsent && !outcome.result.what.empty())
+      words += " (" + outcome.result.what + ")";
+    if (const auto back = WayBack(outcome); !back.empty())
+      words += "\r\n\r\n" + back;
+    else if (outcome.reached > meter::UpdateStep::Programmer && !outcome.backup.empty())
       words += "\r\n\r\nThe settings from before the update are in the backup " + outcome.backup.string();
     session_.Say(words, kAppTitle, platform::Icon::Warning);
     return false;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "app/finish_update.h"
 #include "app/meter_recovery.h"
 #include "app/session.h"
 #include "meter/device_scan.h"
@@ -29,6 +30,8 @@ class BusyPointer {
 constexpr int kUniqueIdRole = Qt::UserRole;
 // Set on the line of a meter waiting in its boot loader.
 constexpr int kBootloaderRole = Qt::UserRole + 1;
+// Set on the line of a meter whose last firmware update did not finish.
+constexpr int kUnfinishedRole = Qt::UserRole + 2;
 
 }  // namespace
 
@@ -79,20 +82,20 @@ void frmConnect::BuildList() {
   Session::BusyScope exchange(session_);
   Listeeline->clear();
   const meter::DeviceList list = meter::ScanDevices(session_.state, session_.usb(), session_.link());
-  for (const auto& line : list.lines) {
-    auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
-    item->setData(kUniqueIdRole, line.uniqueId);
-  }
-  for (const auto& line : list.inUse) {
-    auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
-    item->setData(kUniqueIdRole, line.uniqueId);
-  }
-  for (const auto& line : list.bootloaders) {
-    auto* item = new QListWidgetItem(QString::fromStdString(line.text), Listeeline);
-    item->setData(kUniqueIdRole, line.uniqueId);
-    item->setData(kBootloaderRole, true);
-  }
+  for (const auto* lines : {&list.lines, &list.inUse, &list.bootloaders})
+    for (const auto& line : *lines) AddLine(line, lines == &list.bootloaders);
   if (list.selected >= 0) Listeeline->setCurrentRow(list.selected);
+}
+
+void frmConnect::AddLine(const meter::DeviceLine& line, bool inBootloader) {
+  // A meter whose last update did not finish says so on its line: picking it
+  // offers to finish the update.
+  const bool unfinished = UnfinishedUpdateOf(session_, line.uniqueId).has_value();
+  const std::string text = unfinished ? line.text + " \u2014 last update did not finish" : line.text;
+  auto* item = new QListWidgetItem(QString::fromStdString(text), Listeeline);
+  item->setData(kUniqueIdRole, line.uniqueId);
+  if (inBootloader) item->setData(kBootloaderRole, true);
+  if (unfinished) item->setData(kUnfinishedRole, true);
 }
 
 void frmConnect::Listeeline_Click() {
@@ -108,7 +111,10 @@ void frmConnect::Listeeline_Click() {
     // screens keep their meter, and its lock.
     std::optional<platform::MeterLock> lock;
     if (!session_.HoldsMeter(id) && !(lock = session_.LockMeter(id))) return;
-    if (!RecoverMeter(session_, id)) return;
+    const auto finish = item->data(kUnfinishedRole).toBool() ? OfferToFinish(session_, id, true, ReadOnly())
+                                                             : FinishChoice::NothingToFinish;
+    if (finish == FinishChoice::Failed) return;
+    if (finish != FinishChoice::Finished && !RecoverMeter(session_, id)) return;
     if (lock) session_.KeepMeterLock(std::move(*lock));
     accept();
     return;
@@ -117,7 +123,16 @@ void frmConnect::Listeeline_Click() {
   session_.state.UsbId = item->data(kUniqueIdRole).toInt();
   session_.state.connected = true;
   session_.state.TimeOut = false;
+  // A failed finish has said what to do; the list stays open for another try.
+  if (item->data(kUnfinishedRole).toBool() &&
+      OfferToFinish(session_, id, false, ReadOnly()) == FinishChoice::Failed)
+    return;
   accept();
+}
+
+// The meter's block alone: the screens read it themselves once the list closes.
+std::function<meter::OperationResult()> frmConnect::ReadOnly() {
+  return [this] { return session_.operations().ReadBlock(); };
 }
 
 void frmConnect::ViewAll_Click() {

@@ -3,6 +3,10 @@
 // its version request, one line each; a click on a line picks the meter.
 // Opened modally by the start-up and the "Connect" menus.
 #include <QDialog>
+#include <functional>
+
+#include "meter/device_scan.h"
+#include "meter/operation_result.h"
 
 class QCheckBox;
 class QListWidget;
@@ -36,6 +40,8 @@ class frmConnect : public QDialog {
 
  private:
   void BuildList();
+  void AddLine(const meter::DeviceLine& line, bool inBootloader);
+  std::function<meter::OperationResult()> ReadOnly();
 
   Session& session_;
   bool loading_ = false;

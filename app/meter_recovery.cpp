@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/finish_update.h"
 #include "app/hex_file_choice.h"
 #include "app/session.h"
 #include "app/update_comparison.h"
@@ -45,6 +46,7 @@ class Recovery {
           WindowUpdateMeter(session_, id_, *hexPath, [&operations] { return operations.ReadBlock(); });
       outcome = meter::RunUpdate(meter, plan, front, session_.records(), session_.clock());
     }
+    SayJournalError(session_, outcome);
     return Said(outcome);
   }
 

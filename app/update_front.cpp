@@ -73,6 +73,9 @@ bool WindowUpdateFront::RestoreDifferences(const std::vector<meter::Difference>&
 
 meter::UpdatePlan CheckedPlan(Session& session, const std::string& hexPath) {
   meter::UpdatePlan plan;
+  // The update keeps its journal, so that a cut update is found and finished
+  // by whichever program meets the meter next.
+  plan.hexFile = std::filesystem::absolute(hexPath);
   plan.names = session.valueNames();
   plan.checkHexFile = [&session, hexPath] { return meter::HexFileRefusal(hexPath, session.folder()); };
   return plan;

@@ -11,6 +11,7 @@
 #include "meter/operations_log.h"
 #include "meter/parameter_map.h"
 #include "meter/settings_file.h"
+#include "meter/unfinished_update.h"
 
 namespace cli {
 
@@ -56,33 +57,14 @@ Outcome FinishUpdate(Context& context, const Request& request, meter::UpdateJour
   std::int32_t serial = journal.serialNumber;
   if (auto failed = SerialNumberNow(context, inBootloader, serial)) return *failed;
   const auto hexFile = std::filesystem::absolute(request.file);
-  if (hexFile != journal.hexFile) {
-    // The technician chose another file: the journal's file no longer matters.
-    context.console().err << kProgram << ": note: the unfinished update began with "
-                          << journal.hexFile.string() << "; " << hexFile.string()
-                          << " is programmed if the meter must be programmed again\n";
-    journal.hexFile = hexFile;
-    journal.hexSha256 = meter::FileSha256(hexFile).value_or("");
-  }
-  const std::string journalFile = JournalOf(context, id).string();
-  if (const auto doubt = meter::JournalDoubt(journal, serial))
-    return Fail(Result::FileUnreadable,
-                "the last update of the meter " + IdText(id) + " did not finish, but its journal " +
-                    journalFile + " cannot be followed: " + *doubt + "; nothing was sent to the meter");
-  const auto backup = meter::ReadSettingsFile(journal.backup);
-  if (!backup.snapshot)
-    return Fail(Result::FileUnreadable, "the backup " + journal.backup.string() +
-                                            " of the unfinished update "
-                                            "cannot be read: " +
-                                            backup.error + "; nothing was sent to the meter");
+  meter::UpdatePlan plan = CheckedPlan(context, hexFile.string());
+  const auto planning = meter::PlanFinish(journal, JournalOf(context, id), serial, hexFile, plan);
+  if (!planning.note.empty()) context.console().err << kProgram << ": note: " << planning.note << '\n';
+  if (!planning.refused.empty())
+    return Fail(Result::FileUnreadable, planning.refused + "; nothing was sent to the meter");
   context.console().err << kProgram << ": the last update of the meter " << IdText(id)
                         << " did not finish (after " << meter::StepName(journal.step)
                         << "); finishing it with the backup " << journal.backup.string() << '\n';
-  meter::UpdatePlan plan = CheckedPlan(context, hexFile.string());
-  plan.kind = meter::UpdateKind::Finish;
-  plan.finishing = journal;
-  plan.settings = backup.snapshot->block;
-  plan.settingsFile = journal.backup;
   plan.operation =
       request.command == Command::Recover ? meter::operation::kRecover : meter::operation::kUpdate;
   // Finishing restores the settings from before the update: nothing to ask.
@@ -106,9 +88,7 @@ Outcome FinishUpdate(Context& context, const Request& request, meter::UpdateJour
 }  // namespace
 
 std::optional<meter::UpdateJournal> UnfinishedUpdate(Context& context, std::uint32_t id) {
-  const auto reading = meter::ReadJournal(JournalOf(context, id));
-  if (!reading.journal || reading.journal->finished) return std::nullopt;
-  return reading.journal;
+  return meter::UnfinishedUpdate(JournalOf(context, id));
 }
 
 bool ChooseInBootloader(Context& context, std::uint32_t id) {

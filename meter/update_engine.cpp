@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "meter/firmware_version.h"
 #include "meter/gestion_date.h"
@@ -130,21 +132,53 @@ class Flow {
     return {};
   }
 
+  // Asks the meter whether it answers again, every poll interval, up to the
+  // bound; false when it never did.
+  bool AwaitMeter() {
+    const auto due = clock_.monotonic() + kRestartBound;
+    while (!meter_.answers()) {
+      if (clock_.monotonic() >= due) return false;
+      Pause(kPollInterval);
+    }
+    return true;
+  }
+
   // A meter programmed from its boot loader: the least pause, then asked
   // until it answers, up to the bound.
   OperationResult ComeBack() {
     Enter(UpdateStep::WaitForFirmware);
     Pause(kNewFirmwareStarts);
-    const auto due = clock_.monotonic() + kRestartBound;
-    while (!meter_.answers()) {
-      if (clock_.monotonic() >= due) {
-        OperationResult gone;
-        gone.outcome = Outcome::LinkAbsent;
-        return gone;
-      }
-      Pause(kPollInterval);
+    if (AwaitMeter()) return {};
+    OperationResult gone;
+    gone.outcome = Outcome::LinkAbsent;
+    gone.what = GoneWords();
+    return gone;
+  }
+
+  // The first step after a restart's least pause. A meter that restarts
+  // slower than the pause is not on the link yet: nothing of the step reached
+  // it, so it is asked until it answers (up to the bound) and the step runs
+  // again. A sound restart sends exactly what it always did. A meter that
+  // took a frame and then kept silent is a fault, not a restart: it fails at
+  // once, with nothing more sent.
+  OperationResult AfterRestart(const std::function<OperationResult()>& step) {
+    auto result = step();
+    if (!NothingReachedTheMeter(result)) return result;
+    if (!AwaitMeter()) {
+      result.what = GoneWords();
+      return result;
     }
-    return {};
+    return step();
+  }
+
+  static bool NothingReachedTheMeter(const OperationResult& result) {
+    return result.changesSent == 0 &&
+           (result.outcome == Outcome::LinkAbsent || result.outcome == Outcome::NoAnswer);
+  }
+
+  static std::string GoneWords() {
+    return "the meter did not answer again within " + std::to_string(kRestartBound.count()) +
+           " s of its restart";
   }
 
   // The block as read first, with the defaults of the new firmware and the
@@ -160,7 +194,8 @@ class Flow {
       SetDefaultValue(VersionBefore(), block, front_.Defaults());
       EcritDateModification(block, clock_);
       Enter(UpdateStep::WriteBack);
-      if (auto result = operations.WriteBlock(SerialNumber::Keep); !result.ok()) return result;
+      const auto write = [&operations] { return operations.WriteBlock(SerialNumber::Keep); };
+      if (auto result = AfterRestart(write); !result.ok()) return result;
       Pause(kBeforeFactoryRequest);
     }
     if (from <= UpdateStep::FactoryRequest) {
@@ -174,7 +209,8 @@ class Flow {
     }
     if (from <= UpdateStep::ResetVolume) {
       Enter(UpdateStep::ResetVolume);
-      if (auto result = operations.ResetVolume(Maintenant(clock_)); !result.ok()) return result;
+      const auto reset = [&] { return operations.ResetVolume(Maintenant(clock_)); };
+      if (auto result = AfterRestart(reset); !result.ok()) return result;
       Pause(kVolumeResetWritten);
     }
     Enter(UpdateStep::ReadBack);

@@ -13,7 +13,11 @@
 
 #include "app/frm_connect.h"
 #include "app/startup.h"
+#include "meter/unfinished_update.h"
+#include "meter/update_engine.h"
+#include "meter/update_journal.h"
 #include "platform/meter_lock.h"
+#include "sim/dorvane_block.h"
 #include "tests/app/screen_fixture.h"
 #include "tests/cli/cli_process.h"
 
@@ -217,6 +221,61 @@ TEST_F(DeviceListWindow, ConnectOnTheMaintenanceScreenThenCancelReadsNothing) {
   EXPECT_FALSE(session.state.connected);
   for (const auto& frame : sim.transfers(kMeter, 'W')) EXPECT_EQ(frame.substr(0, 3), "F0 ") << frame;
   EXPECT_TRUE(prompter.shown.empty());
+}
+
+// A meter whose last update did not finish is marked in the list and its pick
+// offers to finish it. Declined, the pick connects as before; a journal that
+// cannot be followed (its backup gone) is said and nothing is written, and
+// the list stays open.
+TEST_F(DeviceListWindow, AnUnfinishedUpdateIsOfferedAndAJournalThatCannotBeFollowedSendsNothing) {
+  meter::UpdateJournal journal;
+  journal.uniqueId = kMeter;
+  journal.serialNumber =
+      sim::dorvane::longAt(sim.service().memory(kMeter).eeprom, sim::dorvane::kSerialNumber);
+  journal.hexFile = data.HexFile();
+  journal.hexSha256 = meter::FileSha256(journal.hexFile).value_or("");
+  journal.backup = data.path() / "gone.json";
+  journal.step = meter::UpdateStep::Defaults;
+  const auto file = meter::JournalFileOf(session.records(), kMeter);
+  ASSERT_EQ(meter::WriteJournal(file, journal), "");
+  const struct {
+    const char* name;
+    platform::Answer answer;
+    bool accepted;
+    const char* said;  // the message after the question; empty: none
+  } cases[] = {
+      {"declined", platform::Answer::No, true, ""},
+      {"its backup gone", platform::Answer::Yes, false, "its backup "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::frmConnect list(session);
+    list.show();
+    list.Load();
+    ASSERT_EQ(list.Listeeline->count(), 1);
+    EXPECT_EQ(list.Listeeline->item(0)->text(),
+              QString::fromUtf8("Dorvane (13) 1.61 \u2014 last update did not finish"));
+    prompter.shown.clear();
+    prompter.answers = {c.answer};
+    const auto writes = sim.transfers(kMeter, 'W');
+    list.Listeeline->setCurrentRow(0);
+    list.Listeeline_Click();
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_EQ(prompter.shown[0].buttons, platform::Buttons::YesNo);
+    EXPECT_NE(prompter.shown[0].text.find("did not finish"), std::string::npos) << prompter.shown[0].text;
+    EXPECT_EQ(list.isVisible(), !c.accepted);
+    if (*c.said != 0) {
+      ASSERT_EQ(prompter.shown.size(), 2u);
+      EXPECT_NE(prompter.shown[1].text.find(c.said), std::string::npos) << prompter.shown[1].text;
+      EXPECT_NE(prompter.shown[1].text.find("Nothing was sent to the meter."), std::string::npos);
+    } else {
+      EXPECT_EQ(prompter.shown.size(), 1u);
+    }
+    // Only reads: no EEPROM write (FF), no reset (00), no volume reset.
+    const auto sent = sim.transfers(kMeter, 'W');
+    for (auto i = writes.size(); i < sent.size(); ++i) EXPECT_EQ(sent[i].substr(0, 3), "FE ") << sent[i];
+    EXPECT_FALSE(meter::UnfinishedUpdate(file) == std::nullopt) << "the journal is left as it was";
+  }
 }
 
 }  // namespace

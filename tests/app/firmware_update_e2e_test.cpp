@@ -32,7 +32,10 @@
 #include "config/message_keys.h"
 #include "meter/backup_store.h"
 #include "meter/gestion_date.h"
+#include "meter/operations_log.h"
 #include "meter/parameter_map.h"
+#include "meter/update_engine.h"
+#include "meter/update_journal.h"
 #include "platform/testing/scripted_prompter.h"
 #include "platform/testing/test_clock.h"
 #include "sim/dorvane_block.h"
@@ -72,10 +75,13 @@ class BatchRunner : public platform::ProcessRunner {
     if (beforeRun) beforeRun();
     auto batch = arguments;
     if (!batch.empty()) batch.back() += ";batch";
-    return real_.runAndWait(program, batch);
+    const auto exit = real_.runAndWait(program, batch);
+    if (afterRun) afterRun();
+    return exit;
   }
   std::vector<platform::fakes::RecordingRunner::Call> calls;
   std::function<void()> beforeRun;  // a fault set as the programmer starts
+  std::function<void()> afterRun;   // a fault set as the programmer ends
 
  private:
   app::QtProcessRunner real_;
@@ -369,6 +375,9 @@ TEST_F(FirmwareUpdateEndToEnd, AMeterLeftInItsBootloaderIsListedReprogrammedAndR
   ASSERT_EQ(service_.state(kId), sim::DeviceState::Bootloader);
   session_.state.UsbId = 0;
   session_.state.connected = false;
+  // A meter whose update left no journal here (updated from another PC, or
+  // its journal lost): the recovery from its newest backup.
+  std::filesystem::remove_all(meter::JournalFileOf(session_.records(), kId).parent_path());
 
   app::frmConnect list(session_);
   list.Load();
@@ -408,6 +417,124 @@ TEST_F(FirmwareUpdateEndToEnd, AMeterLeftInItsBootloaderIsListedReprogrammedAndR
   EXPECT_EQ(log.entries[0].operation, meter::operation::kRecover);
   EXPECT_TRUE(log.entries[0].done);
   EXPECT_EQ(log.entries[0].step, "Finished");
+}
+
+// An update cut by a power loss, in the programming or in the write-back:
+// its message names the way back; when dorvane meets the meter again, the
+// device list says its update did not finish, offers to finish it, and
+// finishing ends with the settings from before the update, no factory
+// request pending, the journal finished and the log telling the story.
+TEST_F(FirmwareUpdateEndToEnd, AnUpdateCutShortIsOfferedAndFinishedWhenTheMeterIsMetAgain) {
+  struct Row {
+    const char* name;
+    bool inProgramming;  // else in the write-back
+    sim::DeviceState comesBackAs;
+    const char* line;      // the meter's line in the device list, before its mark
+    const char* stepCut;   // the step the cut update's log entry names
+    const char* finisher;  // the operation that finished it
+  };
+  const Row rows[] = {
+      {"in the programming", true, sim::DeviceState::Bootloader, "Dorvane 00C0FFEE \u2014 in boot loader",
+       "Programmer", meter::operation::kRecover},
+      {"in the write-back", false, sim::DeviceState::Firmware, "Dorvane (13) 1.64", "WriteBack",
+       meter::operation::kUpdate},
+  };
+  auto before = service_.memory(kId).eeprom;
+  blk::putWord(before, blk::kDefaultOutput, 123);
+  blk::putWord(before, blk::kCutOffFrequency, 321);
+  const auto hex = Assemble();
+  app::MainScreen main(session_);
+  main.Form_Load();
+  session_.state.OnLoad = false;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    service_.setEeprom(kId, before);
+    // Each cut on a fresh state folder: its own journal and log.
+    std::filesystem::remove_all(data_.path() / "home" / "state");
+    session_.state.UsbId = static_cast<std::int32_t>(kId);
+    session_.state.connected = true;
+    session_.state.TimeOut = false;
+    app::SecondScreen user(session_);
+    session_.userScreen = &user;
+    user.Form_Load();
+
+    // The meter is unplugged at the second row it is programmed with, or at
+    // the 21st byte written back.
+    const auto cut = [this] { service_.setFault(kId, {sim::FaultKind::UnplugAfter, 512}); };
+    const auto cutWriteBack = [this] { service_.setFault(kId, {sim::FaultKind::UnplugAfter, 20}); };
+    runner_.beforeRun = row.inProgramming ? std::function<void()>(cut) : nullptr;
+    runner_.afterRun = row.inProgramming ? nullptr : std::function<void()>(cutWriteBack);
+    prompter_.shown.clear();
+    prompter_.paths = {hex.string()};
+    {
+      app::CaptureScreen window(session_, user);
+      window.CommandUpdate->click();
+    }
+    runner_.beforeRun = nullptr;
+    runner_.afterRun = nullptr;
+    ASSERT_FALSE(prompter_.shown.empty());
+    const std::string failed = prompter_.shown.back().text;
+    EXPECT_NE(failed.find("To finish the update, choose the meter 00C0FFEE again in the device list"),
+              std::string::npos)
+        << failed;
+    EXPECT_NE(failed.find("dorvane-cli update --id 00C0FFEE"), std::string::npos) << failed;
+
+    service_.plug(kId);  // the power is back
+    for (int i = 0; i < 2000 && service_.state(kId) != row.comesBackAs; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(service_.state(kId), row.comesBackAs);
+    session_.state.UsbId = 0;
+    session_.state.connected = false;
+
+    app::frmConnect list(session_);
+    list.Load();
+    const QString marked =
+        QString::fromUtf8(row.line) + QString::fromUtf8(" \u2014 last update did not finish");
+    QListWidgetItem* line = nullptr;
+    QStringList lines;
+    for (int at = 0; at < list.Listeeline->count(); ++at) {
+      lines << list.Listeeline->item(at)->text();
+      if (list.Listeeline->item(at)->text() == marked) line = list.Listeeline->item(at);
+    }
+    ASSERT_NE(line, nullptr) << lines.join(" | ").toStdString();
+    prompter_.shown.clear();  // every question is answered Yes
+    list.Listeeline->setCurrentItem(line);
+    list.Listeeline_Click();
+
+    EXPECT_EQ(list.result(), QDialog::Accepted);
+    EXPECT_EQ(session_.state.UsbId, static_cast<std::int32_t>(kId));
+    EXPECT_TRUE(session_.state.connected);
+    EXPECT_EQ(service_.state(kId), sim::DeviceState::Firmware);
+    ASSERT_FALSE(prompter_.shown.empty());
+    EXPECT_EQ(
+        prompter_.shown[0].text.rfind("The last firmware update of the meter 00C0FFEE did not finish", 0), 0u)
+        << prompter_.shown[0].text;
+    EXPECT_EQ(prompter_.shown[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(prompter_.shown.back().text.rfind("The unfinished update of the meter 00C0FFEE is finished", 0),
+              0u)
+        << prompter_.shown.back().text;
+    // The settings from before the update, under the new firmware, with no
+    // factory request pending.
+    const auto memory = service_.memory(kId);
+    EXPECT_EQ(memory.flash[kVersionMark], 'V');
+    EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kDefaultOutput), 123);
+    EXPECT_EQ(blk::wordAt(memory.eeprom, blk::kCutOffFrequency), 321);
+    EXPECT_FALSE(memory.eeprom[blk::kFactoryMarkA] == 0 && memory.eeprom[blk::kFactoryMarkB] == 0);
+    const auto journal = meter::ReadJournal(meter::JournalFileOf(session_.records(), kId));
+    ASSERT_TRUE(journal.journal) << journal.refused;
+    EXPECT_TRUE(journal.journal->finished);
+    // The log: the cut update, then its finishing on the update's own backup.
+    const auto log = meter::OperationsLog(meter::DefaultOperationsLogPath()).Read(kId);
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[1].operation, meter::operation::kUpdate);
+    EXPECT_FALSE(log.entries[1].done);
+    EXPECT_EQ(log.entries[1].step, row.stepCut);
+    EXPECT_EQ(journal.journal->backup.string(), log.entries[1].backupFile);
+    EXPECT_EQ(log.entries[0].operation, row.finisher);
+    EXPECT_TRUE(log.entries[0].done) << log.entries[0].reason;
+    EXPECT_EQ(log.entries[0].step, "Finished");
+    EXPECT_TRUE(log.entries[0].backupFile.empty()) << "no backup of what the cut left";
+    session_.userScreen = nullptr;
+  }
 }
 
 }  // namespace

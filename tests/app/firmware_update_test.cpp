@@ -240,6 +240,9 @@ TEST_F(FirmwareUpdateTest, AProgrammerThatDidNotFinishStopsTheUpdateBeforeAnySet
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     runner.calls.clear();
+    // Each attempt a new update: the journal the last one left unfinished is
+    // put aside, so that it is not offered to be finished.
+    std::filesystem::remove_all(data.operationsLog().parent_path() / "updates");
     runner.startSucceeds = c.starts;
     runner.exitCode = c.exitCode;
     const auto eeprom = Eeprom();
@@ -320,6 +323,9 @@ TEST_F(FirmwareUpdateTest, AWriteBackThatFailsStopsThereAndSaysSo) {
       prompter.answers = {platform::Answer::Yes};
       prompter.paths = {data.HexFile()};
       calibrationShown = false;
+      // Each case a new update: the journal the last one left unfinished is
+      // put aside, so that it is not offered to be finished.
+      std::filesystem::remove_all(data.operationsLog().parent_path() / "updates");
       Update();
       std::vector<std::string> warnings;
       for (const auto& shown : prompter.shown) {
@@ -385,6 +391,30 @@ TEST_F(FirmwareUpdateTest, TheMeterIsComparedWithTheBackupAndTheBackupRestored) 
   EXPECT_TRUE(calibrationShown);
   EXPECT_FALSE(calibrationAsks);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The journal's file turns into a folder while fwloader runs (a disk gone
+// wrong): the update goes on to its end, since stopping would leave the meter
+// worse off, and the window says that the journal could not be kept.
+TEST_F(FirmwareUpdateTest, AJournalThatCannotBeWrittenDuringTheUpdateIsSaid) {
+  User();
+  const auto journal = data.operationsLog().parent_path() / "updates" / "00001A2B.json";
+  runner.onRun = [&](const auto&) {
+    std::filesystem::remove(journal);
+    std::filesystem::create_directories(journal / "in the way");
+  };
+  QObject watch;
+  WhenModal<app::UpdateComparison>(watch, [](app::UpdateComparison& table) { table.RestoreBackup->click(); });
+  prompter.answers = {platform::Answer::Yes};
+  prompter.paths = {data.HexFile()};
+  Update();
+  runner.onRun = nullptr;
+  ASSERT_EQ(runner.calls.size(), 1u);
+  EXPECT_TRUE(WasShown("The update's journal could not be written: cannot write " + journal.string()))
+      << ::testing::PrintToString(Shown());
+  EXPECT_TRUE(WasShown("The settings from before the update are in the backup "));
+  EXPECT_TRUE(calibrationShown) << "the update went on to its end";
+  EXPECT_NE(Eeprom()[blk::kFactoryMarkA], 0);
 }
 
 TEST_F(FirmwareUpdateTest, TheMenuOpensTheWarningWithThePictureOfTheWholeUserScreen) {

@@ -5,8 +5,10 @@
 // the comparison with the backup finds what it took and restores it, so the
 // meter ends with its previous settings. A programmer that fails stops the
 // update before anything is written back.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,42 @@ TEST_F(Update, AnUpdateCutInTheWriteBackIsFinishedByTheNextUpdate) {
   EXPECT_EQ(story[0].step, "Finished");
   EXPECT_TRUE(story[0].backupFile.empty()) << "no backup of what the cut left";
   EXPECT_NE(finished.err.find(backup), std::string::npos) << finished.err;
+  for (const auto& device : nlohmann::json::parse(Run({"list", "--json"}).out))
+    EXPECT_EQ(device["unfinished_update"], false) << device;
+}
+
+// The meter loses its power while it is programmed and comes back in its boot
+// loader: update again finds it there, programs it and ends with the settings
+// from before the cut update, from its journal's backup.
+TEST_F(Update, AnUpdateCutInTheProgrammingIsFinishedByTheNextUpdate) {
+  ChangeASetting();
+  const auto hex = Assemble();
+  // The meter is unplugged at the second row it is programmed with.
+  beforeProgram = [this] { service().setFault(kMeter152, {sim::FaultKind::UnplugAfter, 512, -1}); };
+  const auto cut = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
+  beforeProgram = nullptr;
+  ASSERT_EQ(cut.status, 1) << cut.err;
+  EXPECT_NE(cut.err.find("finish the update with dorvane-cli update --id 0x00002C3D"), std::string::npos)
+      << cut.err;
+  service().plug(kMeter152);  // the power is back: the meter waits in its boot loader
+  for (int i = 0; i < 2000 && service().state(kMeter152) != sim::DeviceState::Bootloader; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(service().state(kMeter152), sim::DeviceState::Bootloader);
+
+  const auto finished = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  EXPECT_NE(finished.out.find("its unfinished update is finished"), std::string::npos) << finished.out;
+  EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Firmware);
+  const auto eeprom = service().memory(kMeter152).eeprom;
+  EXPECT_EQ(eeprom[static_cast<std::size_t>(meter::FindSetting("Pulse Number (band 1)")->index)], 7);
+  EXPECT_FALSE(eeprom[sim::dorvane::kFactoryMarkA] == 0 && eeprom[sim::dorvane::kFactoryMarkB] == 0)
+      << "a factory request pending";
+  const auto story = meter::OperationsLog(logFile()).Read().entries;
+  ASSERT_EQ(story.size(), 2u);
+  EXPECT_FALSE(story[1].done);
+  EXPECT_EQ(story[1].step, "Programmer");
+  EXPECT_TRUE(story[0].done) << story[0].reason;
+  EXPECT_EQ(story[0].step, "Finished");
   for (const auto& device : nlohmann::json::parse(Run({"list", "--json"}).out))
     EXPECT_EQ(device["unfinished_update"], false) << device;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <string>
@@ -56,6 +57,7 @@ class RecordingFront : public meter::UpdateFront {
   }
   void Pausing(UpdateStep step, std::chrono::milliseconds duration) override {
     seen.emplace_back(std::string(meter::StepName(step)), duration);
+    if (onPause) onPause(step, duration);
   }
   bool RestoreDifferences(const std::vector<meter::Difference>& differences) override {
     offered = differences;
@@ -66,6 +68,7 @@ class RecordingFront : public meter::UpdateFront {
   std::vector<std::pair<std::string, std::chrono::milliseconds>> seen;
   std::vector<meter::Difference> offered;
   std::function<void(UpdateStep)> onStep;
+  std::function<void(UpdateStep, std::chrono::milliseconds)> onPause;
   bool restore = true;
   NoScreen screen;
 };
@@ -360,6 +363,82 @@ TEST_F(UpdateEngine, APowerCutAtAnyStepIsFinishedFromTheJournal) {
     EXPECT_EQ(log.entries[0].step, "Finished");
     EXPECT_TRUE(log.entries[0].backupFile.empty()) << "no backup taken after the cut";
     EXPECT_FALSE(log.entries[1].done);
+  }
+}
+
+// A meter that restarts slower than the least pause is off the link when the
+// step after the pause begins: it is asked every poll interval and the step
+// runs again once it answers. One that never comes back fails at the bound,
+// its journal unfinished, and is finished from it once it is back.
+TEST_F(UpdateEngine, ASlowRestartIsWaitedForUpToTheBound) {
+  struct Row {
+    UpdateStep restarting;  // the meter leaves the link as this step begins
+    UpdateStep after;       // the step that finds it gone
+    int pollsAway;          // poll intervals until it is back; -1: never
+  };
+  const Row rows[] = {
+      {UpdateStep::WaitForFirmware, UpdateStep::WriteBack, 3},
+      {UpdateStep::WaitForRestart, UpdateStep::ResetVolume, 5},
+      {UpdateStep::WaitForFirmware, UpdateStep::WriteBack, -1},
+      {UpdateStep::WaitForRestart, UpdateStep::ResetVolume, -1},
+  };
+  // What a sound update sends and waits, to compare with.
+  ASSERT_TRUE(Run(Journaled()).ok());
+  const auto soundFrames = FramesSent();
+  const auto soundSteps = front.seen;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(meter::StepName(row.restarting)) + ", back after " +
+                 std::to_string(row.pollsAway) + " polls");
+    service().clearFaults(kMeter);
+    service().setEeprom(kMeter, settings_);
+    std::filesystem::remove_all(scratch_.path() / "state");
+    stack_.session.TimeOut = false;
+    front.seen.clear();
+    const auto framesBefore = FramesSent();
+    const auto started = clock_.monotonic();
+    int polls = 0;
+    front.onStep = [&](UpdateStep entered) {
+      if (entered == row.restarting) service().unplug(kMeter);
+    };
+    front.onPause = [&](UpdateStep step, std::chrono::milliseconds duration) {
+      if (step == row.after && duration == meter::update_pause::kPollInterval && ++polls == row.pollsAway)
+        service().plug(kMeter);
+    };
+    const auto outcome = Run(Journaled());
+    front.onStep = nullptr;
+    front.onPause = nullptr;
+    if (row.pollsAway > 0) {
+      ASSERT_TRUE(outcome.ok()) << outcome.result.what << " at " << meter::StepName(outcome.reached);
+      // The sound update's steps and pauses, with the polls inside the step
+      // that found the meter gone.
+      auto expected = soundSteps;
+      const auto at = std::find(expected.begin(), expected.end(),
+                                std::make_pair(std::string(meter::StepName(row.after)), 0ms));
+      ASSERT_NE(at, expected.end());
+      expected.insert(at + 1, static_cast<std::size_t>(row.pollsAway),
+                      {std::string(meter::StepName(row.after)), meter::update_pause::kPollInterval});
+      EXPECT_EQ(front.seen, expected);
+      // The version request of the poll that found it back is the one frame more.
+      EXPECT_EQ(FramesSent() - framesBefore, soundFrames + 1);
+      ExpectSettingsKept();
+      ASSERT_TRUE(Journal().journal);
+      EXPECT_TRUE(Journal().journal->finished);
+      continue;
+    }
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.reached, row.after);
+    EXPECT_EQ(outcome.result.outcome, meter::Outcome::LinkAbsent);
+    EXPECT_NE(outcome.result.what.find("30 s"), std::string::npos) << outcome.result.what;
+    const auto waited = clock_.monotonic() - started;
+    EXPECT_GE(waited, meter::kRestartBound);
+    EXPECT_LE(waited, meter::kRestartBound + std::chrono::seconds(30))
+        << "the update's own pauses and the bound";
+    // The way back: the journal, unfinished, followed once the meter is back.
+    EXPECT_EQ(outcome.journal, meter::JournalFileOf(records_, kMeter));
+    service().plug(kMeter);
+    const auto finished = FinishFromJournal();
+    ASSERT_TRUE(finished.ok()) << finished.result.what << " at " << meter::StepName(finished.reached);
+    ExpectSettingsKept();
   }
 }
 
