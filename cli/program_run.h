@@ -9,7 +9,8 @@
 
 namespace cli {
 
-// How it ended: not started, crashed (a signal ended it) or its exit status.
+// How it ended: not started, crashed (a signal ended it) or its exit status,
+// which for fwloader tells where it left the meter (meter::MeterLeftBy).
 platform::ProcessExit RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace cli

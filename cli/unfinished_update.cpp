@@ -21,6 +21,21 @@ std::filesystem::path JournalOf(Context& context, std::uint32_t id) {
   return meter::JournalFile(meter::JournalFolderBeside(context.environment.operationsLog), id);
 }
 
+// Where a failed programmer left the meter: its exit status says, and only a
+// programmer that ended without one leaves a guess.
+std::string WhereLeft(const meter::UpdateOutcome& outcome, bool inBootloader) {
+  switch (outcome.programmerLeft) {
+    case meter::MeterLeft::InBootloader:
+      return " stays in its boot loader";
+    case meter::MeterLeft::AsItWas:
+      return inBootloader ? " stays in its boot loader" : " still runs its firmware";
+    case meter::MeterLeft::Programmed:
+    case meter::MeterLeft::Unknown:
+      break;
+  }
+  return inBootloader ? " stays in its boot loader" : " may be waiting in its boot loader";
+}
+
 // The serial number the meter holds, read now; a meter in its boot loader
 // cannot say it, and the journal's own stands.
 std::optional<Outcome> SerialNumberNow(Context& context, bool inBootloader, std::int32_t& serial) {
@@ -74,8 +89,7 @@ Outcome FinishUpdate(Context& context, const Request& request, meter::UpdateJour
   if (!outcome.ok()) {
     auto failed = FailedUpdate(context, outcome, "finishing its update");
     if (failed.result == Result::ProgrammerFailed)
-      failed.message = outcome.result.what + " The meter " + IdText(id) +
-                       (inBootloader ? " stays in its boot loader" : " may be waiting in its boot loader");
+      failed.message = outcome.result.what + " The meter " + IdText(id) + WhereLeft(outcome, inBootloader);
     if (outcome.backupNotSaved.empty() && outcome.hexRefused.empty() && !outcome.stopped)
       failed.message += ". Its settings from before the update are in " + journal.backup.string() +
                         "; finish the update with " + FinishCommand(id) + " '" + hexFile.string() + "'";

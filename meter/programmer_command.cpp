@@ -47,6 +47,40 @@ std::optional<std::string> RefusedHexPath(const std::string& hexPath) {
   return std::nullopt;
 }
 
+MeterLeft MeterLeftBy(const platform::ProcessExit& exit) {
+  if (!exit.started) return MeterLeft::AsItWas;
+  if (exit.crashed) return MeterLeft::Unknown;
+  switch (exit.exitCode) {
+    case 0:
+      return MeterLeft::Programmed;
+    case 1:
+    case 2:
+      return MeterLeft::AsItWas;
+    case 3:
+      return MeterLeft::InBootloader;
+    default:
+      return MeterLeft::Unknown;
+  }
+}
+
+namespace {
+
+// What the exit status tells of the meter, after the sentence of the status.
+std::string LeftWords(MeterLeft left) {
+  switch (left) {
+    case MeterLeft::AsItWas:
+      return " It stopped before the meter's boot loader answered: nothing was programmed.";
+    case MeterLeft::InBootloader:
+      return " The meter is left in its boot loader.";
+    case MeterLeft::Programmed:
+    case MeterLeft::Unknown:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
 OperationResult ProgrammerResult(const platform::ProcessExit& exit) {
   OperationResult result;
   if (exit.succeeded()) return result;
@@ -56,7 +90,8 @@ OperationResult ProgrammerResult(const platform::ProcessExit& exit) {
                     ? "fwloader did not finish within " + std::to_string(kProgrammerTimeLimit.count()) +
                           " minutes and was stopped."
                 : exit.crashed ? "fwloader stopped without finishing."
-                               : "fwloader ended with exit status " + std::to_string(exit.exitCode) + ".";
+                               : "fwloader ended with exit status " + std::to_string(exit.exitCode) + "." +
+                                     LeftWords(MeterLeftBy(exit));
   return result;
 }
 

@@ -45,8 +45,17 @@ ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int
 inline constexpr const char* kPathWithSemicolon = config::keys::kPathWithSemicolon;
 std::optional<std::string> RefusedHexPath(const std::string& hexPath);
 
+// Where fwloader left the meter, as its exit status says: 0 programmed; 1
+// failed before the meter's boot loader answered and 2 refused its options
+// (nothing programmed: the meter is as it was); 3 failed with the meter in
+// its boot loader. A programmer that did not start sent nothing; one that
+// crashed, was stopped or gave another status leaves it unknown.
+enum class MeterLeft { Programmed, AsItWas, InBootloader, Unknown };
+MeterLeft MeterLeftBy(const platform::ProcessExit& exit);
+
 // The programmer's end as an operation's result: Done after "Programming
-// complete." (exit status 0), otherwise ProgrammerFailed saying how it ended.
+// complete." (exit status 0), otherwise ProgrammerFailed saying how it ended
+// and, when its status tells, where the meter was left.
 OperationResult ProgrammerResult(const platform::ProcessExit& exit);
 
 }  // namespace meter

@@ -122,7 +122,9 @@ class Flow {
 
   OperationResult Programmer() {
     Enter(UpdateStep::Programmer);
-    return ProgrammerResult(meter_.programmer());
+    const platform::ProcessExit exit = meter_.programmer();
+    out_.programmerLeft = MeterLeftBy(exit);
+    return ProgrammerResult(exit);
   }
 
   OperationResult FromProgrammer() {

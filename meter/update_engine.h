@@ -21,6 +21,7 @@
 
 #include "meter/factory_defaults.h"
 #include "meter/meter_operations.h"
+#include "meter/programmer_command.h"
 #include "meter/readable_value.h"
 #include "meter/recorded_change.h"
 #include "meter/settings_compare.h"
@@ -118,6 +119,9 @@ struct UpdateOutcome {
   SettingsFate settings = SettingsFate::NotChecked;
   std::filesystem::path journal;  // the update's journal; empty when none was kept
   std::string journalError;       // a step of the journal could not be written
+  // Where the programmer's exit status says it left the meter; Unknown when
+  // it did not run.
+  MeterLeft programmerLeft = MeterLeft::Unknown;
 
   bool ran() const { return backupNotSaved.empty() && hexRefused.empty() && !stopped; }
   bool ok() const { return ran() && result.ok() && reached == UpdateStep::Finished; }

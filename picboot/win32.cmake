@@ -20,6 +20,7 @@ if(DORVANE_TEST_SERVICE)
   # device service's stream form, beside the test ARDVINTFC.dll.
   add_library(PICBOOT_M_stream SHARED
     ${CMAKE_CURRENT_LIST_DIR}/picboot_service.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packet_exchange.cpp
     ${CMAKE_CURRENT_LIST_DIR}/boot_packet.cpp)
   dorvane_windows_exports(PICBOOT_M_stream ${CMAKE_CURRENT_LIST_DIR}/picboot.def)
   target_include_directories(PICBOOT_M_stream PUBLIC ${PROJECT_SOURCE_DIR})

@@ -21,8 +21,8 @@ int RunBatch(const std::string& commandLine, const std::filesystem::path& folder
   return ExitStatusFor(RunSequence({*settings, boot, prompter, clock, view}, messages));
 }
 
-int ExitStatusFor(Outcome outcome) {
-  switch (outcome) {
+int ExitStatusFor(const SequenceResult& result) {
+  switch (result.outcome) {
     case Outcome::Completed:
     case Outcome::Identified:
       return kExitCompleted;
@@ -30,7 +30,15 @@ int ExitStatusFor(Outcome outcome) {
     case Outcome::Cancelled:
       break;
   }
-  return kExitFailed;
+  return result.reached == Stage::NothingSent ? kExitFailed : kExitInBootloader;
+}
+
+std::string ExitStatusHelp() {
+  return "Exit status:\n"
+         "    0  programmed (with idonly: the device shown)\n"
+         "    1  failed before the boot loader answered: the device still runs its firmware\n"
+         "    2  command line or INI file refused: nothing sent\n"
+         "    3  failed once the boot loader had answered: the device is left in its boot loader\n";
 }
 
 }  // namespace programmer

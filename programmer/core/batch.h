@@ -11,14 +11,21 @@
 
 namespace programmer {
 
+// The exit status tells a caller where the meter was left, so that it need
+// not guess from what the meter answers afterwards.
 inline constexpr int kExitCompleted = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitRefused = 2;  // the command line or INI file was refused
+inline constexpr int kExitFailed = 1;        // failed; the meter still runs its firmware
+inline constexpr int kExitRefused = 2;       // the command line or INI file was refused
+inline constexpr int kExitInBootloader = 3;  // failed; the meter is left in its bootloader
 
-// The program's exit status for a sequence's outcome: kExitCompleted after
-// "Programming complete." or an identification shown, kExitFailed after a
-// failure or when the run was stopped.
-int ExitStatusFor(Outcome outcome);
+// The program's exit status for a sequence's result: kExitCompleted after
+// "Programming complete." or an identification shown; after a failure or a
+// stopped run, kExitInBootloader once the bootloader had answered, otherwise
+// kExitFailed.
+int ExitStatusFor(const SequenceResult& result);
+
+// The exit statuses as `fwloader --help` lists them, one per line.
+std::string ExitStatusHelp();
 
 // 0 after "Programming complete." (or an identification shown), non-zero after
 // any failure.

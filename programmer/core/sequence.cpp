@@ -39,7 +39,13 @@ class Sequence {
   Sequence(SessionContext context, std::ostream& trace)
       : c_(context), s_(context.settings), session_(context), trace_(trace) {}
 
-  Outcome Run() {
+  SequenceResult Run() {
+    const Outcome outcome = Ended();
+    return {outcome, reached_};
+  }
+
+ private:
+  Outcome Ended() {
     try {
       return Steps();
     } catch (const SequenceCancelled&) {
@@ -51,7 +57,6 @@ class Sequence {
     }
   }
 
- private:
   Outcome Fail(const std::string& text) {
     session_.Show(text, Icon::Critical);
     session_.CloseConnection();
@@ -75,12 +80,16 @@ class Sequence {
       SendBootloadCommand(handle);
       session_.WaitSeconds(2);
     } else if (BootloaderAnswers()) {
+      reached_ = Stage::InBootloader;
       Status("Device already in boot loader");
     } else {
       return Fail("Cannot connect. Please check the USB cable");
     }
     Status("Waiting on connection ...");
-    if (!session_.IdentifyDevice()) {
+    const bool identified = session_.IdentifyDevice();
+    // Its bootloader opened: the device sits in it, identified or not.
+    if (session_.picHandle() > 0) reached_ = Stage::InBootloader;
+    if (!identified) {
       session_.CloseConnection();
       return Outcome::Failed;
     }
@@ -148,6 +157,7 @@ class Sequence {
                     Icon::None);
     session_.CloseConnection();
     if (s_.IdOnly) return Outcome::Identified;
+    reached_ = Stage::Programmed;
     session_.Show("Programming complete.", Icon::Information);
     return Outcome::Completed;
   }
@@ -226,6 +236,9 @@ class Sequence {
       const std::int32_t handle = c_.boot.OpenPIC(s_.UsbID, 0, kOpenFirmware);
       if (handle < 1) return Fail("Cannot connect. Please check the USB cable");
       SendBootloadCommand(handle);
+      // The loop ends when the firmware side no longer opens: once a command
+      // went out, that is the device restarted into its bootloader.
+      reached_ = Stage::InBootloader;
       session_.WaitFor(std::chrono::milliseconds(800));
     }
   }
@@ -260,6 +273,8 @@ class Sequence {
   std::optional<Outcome> EraseAndProgram(int rows) {
     c_.view.setProgressVisible(true);
     Status("Erasing FLASH ...");
+    // An erase cut short leaves the flash as torn as a finished one.
+    reached_ = Stage::Erased;
     if (session_.EraseFlash(session_.chip().pmrangelow, session_.chip().pmrangehigh) != 1)
       return Fail("Erreur effacement");
     Status("Programming ...");
@@ -292,6 +307,7 @@ class Sequence {
   Settings& s_;
   BootloaderSession session_;
   std::ostream& trace_;
+  Stage reached_ = Stage::NothingSent;
 };
 
 }  // namespace
@@ -304,7 +320,7 @@ std::vector<std::uint8_t> BootloadCommand(const Settings& settings) {
   return command;
 }
 
-Outcome RunSequence(SessionContext context, std::ostream& trace) {
+SequenceResult RunSequence(SessionContext context, std::ostream& trace) {
   return Sequence(context, trace).Run();
 }
 

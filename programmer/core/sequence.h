@@ -17,9 +17,23 @@ enum class Outcome {
   Cancelled,   // no file chosen, or the window was closed
 };
 
+// How far the run took the device, whatever its outcome: what a caller needs
+// to know to pick up after a failure.
+enum class Stage {
+  NothingSent,   // the device still runs its firmware (or was never reached)
+  InBootloader,  // its bootloader answered; the flash is as it was
+  Erased,        // the erase was sent: the flash no longer holds a whole firmware
+  Programmed,    // programmed, checked and told to run its firmware
+};
+
+struct SequenceResult {
+  Outcome outcome = Outcome::Failed;
+  Stage reached = Stage::NothingSent;
+};
+
 // Runs the whole sequence and closes the connection at every end. `trace`
 // receives the raw trace of the SPY option.
-Outcome RunSequence(SessionContext context, std::ostream& trace);
+SequenceResult RunSequence(SessionContext context, std::ostream& trace);
 
 // The bootload command: CmdLen bytes, CmdVal, the guard bytes, then zeros.
 std::vector<std::uint8_t> BootloadCommand(const Settings& settings);

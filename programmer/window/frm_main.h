@@ -34,7 +34,11 @@ class frmMain : public QWidget, public ProgrammerView {
   bool TryBoth() const { return settings_.TryBoth; }
 
   // How the sequence ended; nothing while it has not run.
-  std::optional<Outcome> outcome() const { return outcome_; }
+  std::optional<Outcome> outcome() const {
+    return outcome_ ? std::optional<Outcome>(outcome_->outcome) : std::nullopt;
+  }
+  // The outcome with the stage the run reached.
+  std::optional<SequenceResult> result() const { return outcome_; }
 
   void setStatus(const std::string& text) override;
   void setProgressVisible(bool visible) override;
@@ -65,7 +69,7 @@ class frmMain : public QWidget, public ProgrammerView {
   bool closed_ = false;
   bool closable_ = true;
   bool refusing_ = false;  // the refusal's message is on the screen
-  std::optional<Outcome> outcome_;
+  std::optional<SequenceResult> outcome_;
 };
 
 }  // namespace programmer

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   // The help text of the message box, with plain line ends for a terminal.
   std::string help = programmer::HelpText() + "\n";
   for (auto cr = help.find('\r'); cr != std::string::npos; cr = help.find('\r', cr)) help.erase(cr, 1);
+  help += "\n" + programmer::ExitStatusHelp();
   if (const auto status =
           platform::AnswerInfoOption(argc, argv, programmer::kProgrammerTitle, help.c_str(), std::cout))
     return *status;
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
   prompter.setParent(&window);
   window.show();
   app.exec();
-  // The caller learns the outcome: 0 only when the run completed.
-  const auto outcome = window.outcome();
-  return outcome ? programmer::ExitStatusFor(*outcome) : programmer::kExitFailed;
+  // The caller learns the outcome (0 only when the run completed) and, after
+  // a failure, whether the meter was left in its bootloader.
+  const auto result = window.result();
+  return result ? programmer::ExitStatusFor(*result) : programmer::kExitFailed;
 }

@@ -101,7 +101,8 @@ TEST_F(Recover, IsRefusedForARunningMeterOrABadFileAndEndsWithAFailingProgrammer
   beforeProgram = nullptr;
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(
-      failed.err.find("fwloader ended with exit status 1. The meter 0x00002C3D stays in its boot loader"),
+      failed.err.find("fwloader ended with exit status 3. The meter is left in its boot loader. The meter "
+                      "0x00002C3D stays in its boot loader"),
       std::string::npos)
       << failed.err;
 }

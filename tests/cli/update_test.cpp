@@ -74,7 +74,9 @@ TEST_F(Update, AProgrammerThatFailsStopsTheUpdateAndSaysHowToRecover) {
   beforeProgram = [this] { service().setFault(kMeter152, {sim::FaultKind::UnplugAfter, 512, -1}); };
   const auto result = Run({"update", "--id", "0x2C3D", hex.string(), "--yes"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("fwloader ended with exit status"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("fwloader ended with exit status 3. The meter is left in its boot loader."),
+            std::string::npos)
+      << result.err;
   EXPECT_NE(
       result.err.find("the settings were not written back. The meter may be waiting in its boot loader"),
       std::string::npos)

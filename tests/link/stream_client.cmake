@@ -5,6 +5,5 @@ dorvane_test(link_stream_client_tests
   SOURCES stream_client_test.cpp
     ${PROJECT_SOURCE_DIR}/link/ardvintfc_service.cpp
     ${PROJECT_SOURCE_DIR}/picboot/picboot_service.cpp
-    ${PROJECT_SOURCE_DIR}/picboot/boot_packet.cpp
-  LIBS ardv_stream_client ardv_sim_core
+  LIBS picboot_exchange ardv_stream_client ardv_sim_core
   LABELS device)

@@ -142,7 +142,7 @@ class DeviceRunTest : public ::testing::Test {
     if (!settings) return Outcome::Failed;
     std::ostringstream trace;
     RecordingView view;
-    return RunSequence({*settings, boot_, prompter_, clock_, view}, trace);
+    return RunSequence({*settings, boot_, prompter_, clock_, view}, trace).outcome;
   }
 
   bool WaitFor(DeviceState wanted) {
@@ -279,7 +279,7 @@ TEST_F(DeviceRunTest, AMeterLeftInItsBootloaderIsProgrammedByTheNextRun) {
     if (r.Command == 2 && r.Address == 0x1040) service_.setFault(kMeter, {sim::FaultKind::UnplugAfter, 0});
   };
   std::string messages;
-  ASSERT_EQ(Batch(messages), kExitFailed);
+  ASSERT_EQ(Batch(messages), kExitInBootloader);
   boot_.beforeWrite = nullptr;
   service_.plug(kMeter);
   ASSERT_TRUE(WaitFor(DeviceState::Bootloader));
@@ -376,7 +376,7 @@ TEST_F(DeviceRunTest, EveryFailureOfTheDeviceEndsTheBatchRunNonZero) {
     c.arrange(*this);
     std::string messages;
     const std::size_t runModeWrites = BootWrites("05 ").size();
-    EXPECT_EQ(Batch(messages), kExitFailed);
+    EXPECT_EQ(Batch(messages), kExitInBootloader);
     EXPECT_NE(messages.find(c.message + "\n"), std::string::npos) << messages;
     EXPECT_EQ(messages.find("Programming complete."), std::string::npos) << messages;
     const auto packets = BootWrites("");

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -114,25 +115,43 @@ class FwloaderProcess : public ::testing::Test {
   ProgrammerFolder folder_;
 };
 
-TEST_F(FwloaderProcess, ExitsZeroOnlyAfterProgrammingComplete) {
+// The exit status tells the caller where the meter was left: 0 programmed, 1
+// failed with the meter still running its firmware, 2 refused before anything
+// was sent, 3 failed with the meter in its bootloader.
+TEST_F(FwloaderProcess, TheExitStatusSaysWhereTheMeterWasLeft) {
   struct Case {
     const char* name;
     std::string hex;
     sim::Fault fault;
+    std::string options;  // empty: this meter and app.hex
     int status;
     std::string message;
   };
   const Case cases[] = {
-      {"a sound run", Application(), {}, kExitCompleted, "Programming complete."},
+      {"a sound run", Application(), {}, "", kExitCompleted, "Programming complete."},
+      {"no device id on the command line",
+       Application(),
+       {},
+       "device=dorvane",
+       kExitRefused,
+       "USB device ID not supplied"},
+      {"silent before the bootload command took effect",
+       Application(),
+       {sim::FaultKind::SilentAfter, 0},
+       "",
+       kExitFailed,
+       "USB connection impossible"},
       {"no application in the file",
        Data(0x0200, {0x12, 0x34}) + End(),
        {},
-       kExitFailed,
+       "",
+       kExitInBootloader,
        "FLASH empty or corrupt"},
       {"unplugged during the erase",
        Application(),
        {sim::FaultKind::UnplugAfter, kFramesBeforeErase + 40},
-       kExitFailed,
+       "",
+       kExitInBootloader,
        "Erreur effacement"},
   };
   for (const Case& c : cases) {
@@ -140,16 +159,33 @@ TEST_F(FwloaderProcess, ExitsZeroOnlyAfterProgrammingComplete) {
     folder_.Write("app.hex", c.hex);
     FreshMeter().setFault(kMeter, c.fault);
     std::string messages;
-    EXPECT_EQ(Run(Options(), messages), c.status) << messages;
+    EXPECT_EQ(Run(c.options.empty() ? Options() : c.options, messages), c.status) << messages;
     EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
     if (c.status != kExitCompleted) {
       EXPECT_EQ(messages.find("Programming complete."), std::string::npos) << messages;
     }
     std::this_thread::sleep_for(50ms);
     const sim::DeviceState state = service_->state(kMeter);
-    EXPECT_EQ(state == sim::DeviceState::Firmware, c.status == kExitCompleted)
-        << "only a complete run lets the meter leave its bootloader";
+    EXPECT_EQ(state == sim::DeviceState::Firmware, c.status != kExitInBootloader)
+        << "the meter runs its firmware after every end but a failure in its bootloader";
+    if (c.status == kExitFailed || c.status == kExitRefused) {
+      EXPECT_EQ(service_->memory(kMeter).flash, sim::Memory::withApplication().flash)
+          << "the flash was touched";
+    }
   }
+}
+
+TEST_F(FwloaderProcess, HelpListsEveryExitStatus) {
+  const std::string command = (folder_.Path() / "fwloader").string() + " --help";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string help;
+  char chunk[256];
+  while (const std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) help.append(chunk, n);
+  EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 0);
+  EXPECT_NE(help.find("Exit status:"), std::string::npos) << help;
+  for (const int status : {kExitCompleted, kExitFailed, kExitRefused, kExitInBootloader})
+    EXPECT_NE(help.find("\n    " + std::to_string(status) + "  "), std::string::npos) << status << help;
 }
 
 TEST_F(FwloaderProcess, ARefusedCommandLineExitsTwo) {

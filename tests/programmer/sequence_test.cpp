@@ -39,7 +39,9 @@ class SequenceTest : public ::testing::Test {
     EXPECT_TRUE(parsed) << commandLine;
     if (!parsed) return Outcome::Failed;
     settings = *parsed;
-    return RunSequence({settings, chip, prompter, clock, view}, trace);
+    const SequenceResult result = RunSequence({settings, chip, prompter, clock, view}, trace);
+    reached = result.reached;
+    return result.outcome;
   }
 
   std::vector<std::string> Texts() const {
@@ -62,6 +64,7 @@ class SequenceTest : public ::testing::Test {
   RecordingView view;
   std::ostringstream trace;
   Settings settings;
+  Stage reached = Stage::NothingSent;  // the last run's
 };
 
 TEST_F(SequenceTest, TheMainProgramsRun) {
@@ -242,6 +245,7 @@ TEST_F(SequenceTest, Failures) {
     std::string message;
     Icon icon;
     bool erased;
+    Stage reached;  // what the exit status tells the caller
   };
   const std::string prg = ";prg=" + HexPath();
   const Case cases[] = {
@@ -249,45 +253,50 @@ TEST_F(SequenceTest, Failures) {
        [](FakeChip& c, ProgrammerFolder&) {
          c.openResults = {0, -1};
        },
-       "device=dorvane;usbid=1" + prg, "Cannot connect. Please check the USB cable", Icon::Critical, false},
+       "device=dorvane;usbid=1" + prg, "Cannot connect. Please check the USB cable", Icon::Critical, false,
+       Stage::NothingSent},
       {"no bootloader connection",
        [](FakeChip& c, ProgrammerFolder&) {
          c.openResults = {1, -1};
        },
-       "device=dorvane;usbid=1" + prg, "USB connection impossible", Icon::Critical, false},
+       "device=dorvane;usbid=1" + prg, "USB connection impossible", Icon::Critical, false,
+       Stage::NothingSent},
       {"identifier unreadable",
        [](FakeChip& c, ProgrammerFolder&) {
          c.openResults = {1, 0};
        },
-       "device=dorvane;usbid=1" + prg, "Communication error", Icon::Critical, false},
+       "device=dorvane;usbid=1" + prg, "Communication error", Icon::Critical, false, Stage::NothingSent},
       {"chip missing from the device list", [](FakeChip& c, ProgrammerFolder&) { c.chipId = 0x0A45; },
-       "device=dorvane;usbid=1" + prg, "Device code 52 Rev 5 not defined", Icon::Warning, false},
+       "device=dorvane;usbid=1" + prg, "Device code 52 Rev 5 not defined", Icon::Warning, false,
+       Stage::InBootloader},
       {"chip not on the device's target", [](FakeChip& c, ProgrammerFolder&) { c.chipId = 146 * 32; },
        "device=dorvane;usbid=1" + prg, "PIC18F4550:PIC18F2550 not defined for this hardware", Icon::None,
-       false},
+       false, Stage::InBootloader},
       {"HEX file unreadable", nullptr, "device=dorvane;usbid=1;prg=" + HexPath() + ".missing",
-       "Error loading file: " + ToUpper(HexPath()) + ".MISSING", Icon::Critical, false},
+       "Error loading file: " + ToUpper(HexPath()) + ".MISSING", Icon::Critical, false, Stage::InBootloader},
       {"no program rows",
        [](FakeChip&, ProgrammerFolder& f) { f.Write("app.hex", Upper(0x30) + Data(0, {1}) + End()); },
-       "device=dorvane;usbid=1" + prg, "Error loading file: " + ToUpper(HexPath()), Icon::Critical, false},
+       "device=dorvane;usbid=1" + prg, "Error loading file: " + ToUpper(HexPath()), Icon::Critical, false,
+       Stage::InBootloader},
       {"configuration byte refused", [](FakeChip& c, ProgrammerFolder&) { c.failNext[7] = 4; },
-       "device=dorvane;usbid=1" + prg, "Error programming CONFIG bits, code 0/0", Icon::Critical, false},
+       "device=dorvane;usbid=1" + prg, "Error programming CONFIG bits, code 0/0", Icon::Critical, false,
+       Stage::InBootloader},
       {"erase refused", [](FakeChip& c, ProgrammerFolder&) { c.failNext[3] = 1; },
-       "device=dorvane;usbid=1" + prg, "Erreur effacement", Icon::Critical, false},
+       "device=dorvane;usbid=1" + prg, "Erreur effacement", Icon::Critical, false, Stage::Erased},
       {"write refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWrites = 1; },
-       "device=dorvane;usbid=1" + prg, "Write error!", Icon::Critical, true},
+       "device=dorvane;usbid=1" + prg, "Write error!", Icon::Critical, true, Stage::Erased},
       {"read-back differs", [](FakeChip& c, ProgrammerFolder&) { c.corruptAt = 0x0213; },
        "device=dorvane;usbid=1" + prg, "Verify error at 0x000213: written 43, read back 42", Icon::Critical,
-       true},
+       true, Stage::Erased},
       {"end marker refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x7FF0}; },
        "device=dorvane;usbid=1" + prg, "Error writing the end marker at 0x007FF0, code -3", Icon::Critical,
-       true},
+       true, Stage::Erased},
       {"run-mode byte refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x00FF}; },
        "device=dorvane;usbid=1" + prg, "Error writing the run-mode byte at 0x00FF, code -3", Icon::Critical,
-       true},
+       true, Stage::Erased},
       {"second run-mode byte refused", [](FakeChip& c, ProgrammerFolder&) { c.refuseWriteAt = {0x7FFF}; },
        "device=dorvane;try_both;usbid=1" + prg, "Error writing the run-mode byte at 0x7FFF, code -3",
-       Icon::Critical, true},
+       Icon::Critical, true, Stage::Erased},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,6 +310,7 @@ TEST_F(SequenceTest, Failures) {
     EXPECT_EQ(prompter.shown[0].icon, c.icon) << c.name;
     EXPECT_EQ(outcome, Outcome::Failed);
     EXPECT_EQ(!chip.erases.empty(), c.erased);
+    EXPECT_EQ(reached, c.reached);
     if (c.message.find("run-mode") == std::string::npos) {
       EXPECT_TRUE(LogFrom("eeprom").empty()) << "run-mode byte written";
     }
@@ -399,6 +409,7 @@ TEST_F(SequenceTest, BootLoopEndsOnlyWhenTheDeviceCannotBeOpened) {
   EXPECT_EQ(Run("device=dorvane;boot;usbid=1"), Outcome::Failed);
   EXPECT_EQ(chip.rawSent.size(), 3u);
   EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot connect. Please check the USB cable"});
+  EXPECT_EQ(reached, Stage::InBootloader) << "the firmware side went away after a bootload command";
   EXPECT_GE(clock.monotonic(), std::chrono::milliseconds(3 * 800));
   EXPECT_TRUE(LogFrom("open 150").empty());
 }
@@ -442,7 +453,7 @@ TEST(LoadedBootloaderTest, AMissingLibraryEndsTheRunWithAClearMessage) {
   TestClock clock;
   RecordingView view;
   std::ostringstream trace;
-  EXPECT_EQ(RunSequence({*settings, boot, prompter, clock, view}, trace), Outcome::Failed);
+  EXPECT_EQ(RunSequence({*settings, boot, prompter, clock, view}, trace).outcome, Outcome::Failed);
   ASSERT_EQ(prompter.shown.size(), 1u);
   EXPECT_EQ(
       prompter.shown[0].text.rfind(
