@@ -20,6 +20,7 @@
 #include "app/setting_box.h"
 #include "meter/firmware_version.h"
 #include "meter/gestion_date.h"
+#include "meter/live_values.h"
 #include "meter/maintenance_fields.h"
 #include "meter/maintenance_values.h"
 #include "meter/parameter_map.h"
@@ -208,33 +209,30 @@ void MainScreen::SelectionVanne() {
 }
 
 meter::OperationResult MainScreen::LectureVariables() {
-  auto& block = session_.params();
-  const auto result = session_.operations().ReadVariables();
+  meter::LiveValues live;
+  const auto result = meter::ReadMeasures(session_.operations(), session_.params(), live);
   if (!result.ok()) return result;
-  FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
-  EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
+  FrequenceMoyenne = static_cast<float>(live.frequencyHz);
+  EcartType = static_cast<float>(live.standardDeviation);
   SetText(Text1[6], PatternText(FrequenceMoyenne, 2));
   SetText(Text1[7], PatternText(EcartType, 2));
   mesure_ = trend::Sample{};
   mesure_.frequencyHz = FrequenceMoyenne;
-  const auto variable = [&block](int index) { return block.VariablesLues[static_cast<std::size_t>(index)]; };
-  SetText(Text1[9], Whole(variable(meter::live::kPulseCount)));
-  const int band = variable(meter::live::kBand);
+  SetText(Text1[9], Whole(live.pulseCount));
   const int bandBoxes[] = {4, 16, 17};
-  if (band >= 0 && band <= 2) SetText(Text1[18], Text1[bandBoxes[band]]->text());
-  const bool low = variable(meter::live::kCurveSegment) == 0;
+  if (live.band >= 0 && live.band <= 2) SetText(Text1[18], Text1[bandBoxes[live.band]]->text());
+  const bool low = live.curveSegment == 0;
   for (int i : {0, 1}) SetBackground(Text1[i], low ? kGreen : kWhite);
   for (int i : {2, 3}) SetBackground(Text1[i], low ? kWhite : kGreen);
   return result;
 }
 
 meter::OperationResult MainScreen::LitSorties() {
-  int points = 0;
-  const auto result = session_.operations().ReadOutputPoints(points);
+  meter::LiveValues live;
+  const auto result = meter::ReadOutput(session_.operations(), session_.params(), live);
   if (!result.ok()) return result;
-  const auto current = meter::OutputCurrent(points);
-  SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
-  mesure_.currentMa = current ? static_cast<float>(*current) : 0.0f;
+  SetText(Text1[8], live.outputMa ? PatternText(*live.outputMa, 2) : QString("0"));
+  mesure_.currentMa = static_cast<float>(live.outputMa.value_or(0));
   return result;
 }
 
