@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/screen_state.h"
 #include "config/config_file.h"
 #include "config/xml_coef_access.h"
 #include "meter/dorvane.h"
@@ -20,7 +21,6 @@
 #include "meter/parameter_block.h"
 #include "meter/readable_value.h"
 #include "meter/recorded_change.h"
-#include "meter/session_state.h"
 #include "platform/clock.h"
 #include "platform/meter_lock.h"
 #include "platform/process_runner.h"
@@ -53,7 +53,7 @@ class Session {
 
   // TimeOut, UsbId, connected, OnLoad, Code_Unite, Code_Unite_Second,
   // CommentaireTable, DateRazVolume, EquipementChange, VersionNumerique.
-  meter::SessionState state;
+  ScreenState state;
 
   platform::Prompter& prompter() { return prompter_; }
   platform::Clock& clock() { return clock_; }
