@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "meter/operation_result.h"
 #include "meter/recorded_change.h"
@@ -99,12 +100,6 @@ class MainScreen : public QMainWindow {
   void SelectEntry(QComboBox* list, int index);
 
   // --- Working values (the numbers behind the fields) ---
-  std::array<float, 5> SeuilsEcartType{};
-  std::array<std::int16_t, 5> SeuilsImpulsions{};
-  std::int16_t FiltreIIR = 0;
-  double DeltaSortieMax = 0;
-  double SortieDefaut = 0;
-  std::int16_t TempoSortieDefaut = 0;
   std::int16_t ConfigSortie = 0;
   std::uint8_t IndexVanne = 0;
   float CalibrationMin = 0;
@@ -215,6 +210,13 @@ class MainScreen : public QMainWindow {
   void SelectionVanne();
   // Pieces of EcritureParams.
   void RemplitReglages();
+  // The boxes of the Parameters frame that the read fills last and the write
+  // checks first, in that order; each names its setting in the settings table.
+  std::vector<QLineEdit*> ParameterBoxes() const;
+  // Shows in the box the setting that its object name stands for.
+  void ShowField(QLineEdit* box);
+  // Marks a box whose number does not fit its parameter and says so: false.
+  bool RefuseField(QLineEdit* box);
   void RemplitVanne();
   void FillValveLists();
   void FillSizeLists();

@@ -17,8 +17,11 @@
 #include <QtGlobal>
 #include "app/number_text.h"
 #include "app/session.h"
+#include "app/setting_box.h"
 #include "meter/firmware_version.h"
 #include "meter/gestion_date.h"
+#include "meter/live_values.h"
+#include "meter/maintenance_fields.h"
 #include "meter/maintenance_values.h"
 #include "meter/parameter_map.h"
 #include "meter/units.h"
@@ -94,68 +97,36 @@ meter::OperationResult MainScreen::LectureParams() {
   return result;
 }
 
-// Steps 2 to 6: cut-offs, minimum frequency, segment gains, thresholds, filter.
+// Steps 2 to 6: cut-offs, minimum frequency, segment gains.
 void MainScreen::LitSeuils() {
-  const auto& block = session_.params();
-  SetText(CoupureTresBasse, Whole(block.LitOctetParams(pm::kVeryLowCutOff)));
-  SetText(CoupureBasse, Whole(block.LitOctetParams(pm::kLowCutOff)));
-  SetText(CoupureHaute, Whole(block.LitOctetParams(pm::kHighCutOff)));
-  SetText(Text1[11], Whole(block.LitMotParams(pm::kMinInputFrequency)));
-  const int gains[] = {pm::kLowGain, pm::kLowOffset, pm::kHighGain, pm::kHighOffset};
-  for (int i = 0; i < 4; ++i) SetText(Text1[i], PatternText(block.LitFloatParams(gains[i]), 2));
-  for (std::size_t i = 0; i < 5; ++i) {
-    SeuilsEcartType[i] = static_cast<float>(block.LitFloatParams(pm::kStdDevThresholds[i]));
-  }
-  FiltreIIR = static_cast<std::int16_t>(
-      meter::ZeroOutside(block.LitMotParams(pm::kIirFilter), 0, meter::kIirFilterMax));
+  for (QLineEdit* box : {CoupureTresBasse, CoupureBasse, CoupureHaute, Text1[11]}) ShowField(box);
+  for (int i = 0; i < 4; ++i) ShowField(Text1[i]);
 }
 
-// Steps 10 to 17: pulse numbers, serial number, output settings, then the
-// boxes of the Parameters frame. Each box checks its value as it is filled
-// and the message line keeps the last check, so the low-pass factor comes last.
+// Steps 10 to 17: serial number, then the boxes of the Parameters frame.
+// Each box checks its value as it is filled and the message line keeps the
+// last check, so the low-pass factor comes last.
 void MainScreen::LitReglages() {
-  const auto& block = session_.params();
-  for (std::size_t i = 0; i < 5; ++i) SeuilsImpulsions[i] = block.LitOctetParams(pm::kPulseNumbers[i]);
-  const QString serial = QString::number(block.LitLongParams(pm::kSerialNumber));
+  const QString serial = QString::number(session_.params().LitLongParams(pm::kSerialNumber));
   SetText(NumeroSerie, serial);
   SetText(ValeurNumeroSerie, serial);
-  DeltaSortieMax = meter::M_Vers_Ma(
-      meter::ZeroOutside(block.LitMotParams(pm::kMaxOutputDelta), 0, meter::kMaxOutputDeltaMax), 0);
-  SortieDefaut =
-      meter::M_Vers_Ma(std::min(block.LitMotParams(pm::kDefaultOutput), meter::kDefaultOutputMax), 1);
-  TempoSortieDefaut = static_cast<std::int16_t>(
-      meter::ZeroOutside(block.LitMotParams(pm::kDefaultOutputDelay), 0, meter::kDefaultOutputDelayMax));
-
-  const int thresholdBoxes[] = {4, 16, 17, 22, 25};
-  const int pulseBoxes[] = {13, 14, 15, 23, 24};
-  for (std::size_t i = 0; i < 5; ++i) {
-    SetText(Text1[thresholdBoxes[i]], GeneralText(SeuilsEcartType[i]));
-  }
-  SetText(Text1[5], Whole(FiltreIIR));
-  for (std::size_t i = 0; i < 5; ++i) {
-    SetText(Text1[pulseBoxes[i]], Whole(SeuilsImpulsions[i]));
-  }
-  SetText(Text1[10], GeneralText(DeltaSortieMax));
-  SetText(Text1[20], GeneralText(SortieDefaut));
-  SetText(Text1[12], Whole(TempoSortieDefaut));
-  SetText(Text1[19], PatternText(block.LitMotParams(pm::kCutOffFrequency), 0));
-  SetText(Text1[21], PatternText(block.LitFloatParams(pm::kLowPassFactor), 1));
+  for (QLineEdit* box : ParameterBoxes()) ShowField(box);
 }
 
 // Steps 7 to 9: the range, then the points on its scale and their frequencies.
 void MainScreen::LitCalibration() {
   const auto& block = session_.params();
-  CalibrationMin = static_cast<float>(block.LitFloatParams(pm::kCalibrationMin));
-  CalibrationMax = static_cast<float>(block.LitFloatParams(pm::kCalibrationMax));
-  SetText(MaxCalibration, PatternText(CalibrationMax, 2));
-  SetText(MinCalibration, PatternText(CalibrationMin, 2));
-  for (std::size_t i = 0; i < 3; ++i) {
-    const float points = static_cast<float>(block.LitMotParams(pm::kCalibrationPoint[i]));
-    SetText(ValeurCalibration[i], PatternText(meter::Pts2Units(points, CalibrationMax, CalibrationMin), 2));
+  CalibrationMin = static_cast<float>(meter::FieldNumber(BoxSetting(MinCalibration), block));
+  CalibrationMax = static_cast<float>(meter::FieldNumber(BoxSetting(MaxCalibration), block));
+  ShowField(MaxCalibration);
+  ShowField(MinCalibration);
+  // A point's box shows the flow it stands for on the range just read.
+  for (QLineEdit* box : ValeurCalibration) {
+    const meter::Setting& point = BoxSetting(box);
+    const auto points = static_cast<float>(block.LitMotParams(point.index));
+    SetText(box, BoxText(point, meter::Pts2Units(points, CalibrationMax, CalibrationMin)));
   }
-  for (std::size_t i = 0; i < 3; ++i) {
-    SetText(ValeurHz[i], PatternText(block.LitFloatParams(pm::kCalibrationFrequency[i]), 2));
-  }
+  for (QLineEdit* box : ValeurHz) ShowField(box);
 }
 
 // Steps 18 and 19: output configuration, firmware version.
@@ -189,6 +160,11 @@ void MainScreen::LitUnitesEtDates() {
   };
   SetText(DateProgrammation, QString::fromStdString(stamp(meter::LitDateModification(block))));
   state.DateRazVolume = stamp(meter::LitDateRazVolume(block));
+}
+
+void MainScreen::ShowField(QLineEdit* box) {
+  const meter::Setting& setting = BoxSetting(box);
+  SetText(box, BoxText(setting, meter::FieldNumber(setting, session_.params())));
 }
 
 // Step 24: the curve through the three points, on the range just read.
@@ -233,33 +209,30 @@ void MainScreen::SelectionVanne() {
 }
 
 meter::OperationResult MainScreen::LectureVariables() {
-  auto& block = session_.params();
-  const auto result = session_.operations().ReadVariables();
+  meter::LiveValues live;
+  const auto result = meter::ReadMeasures(session_.operations(), session_.params(), live);
   if (!result.ok()) return result;
-  FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
-  EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
+  FrequenceMoyenne = static_cast<float>(live.frequencyHz);
+  EcartType = static_cast<float>(live.standardDeviation);
   SetText(Text1[6], PatternText(FrequenceMoyenne, 2));
   SetText(Text1[7], PatternText(EcartType, 2));
   mesure_ = trend::Sample{};
   mesure_.frequencyHz = FrequenceMoyenne;
-  const auto variable = [&block](int index) { return block.VariablesLues[static_cast<std::size_t>(index)]; };
-  SetText(Text1[9], Whole(variable(meter::live::kPulseCount)));
-  const int band = variable(meter::live::kBand);
+  SetText(Text1[9], Whole(live.pulseCount));
   const int bandBoxes[] = {4, 16, 17};
-  if (band >= 0 && band <= 2) SetText(Text1[18], Text1[bandBoxes[band]]->text());
-  const bool low = variable(meter::live::kCurveSegment) == 0;
+  if (live.band >= 0 && live.band <= 2) SetText(Text1[18], Text1[bandBoxes[live.band]]->text());
+  const bool low = live.curveSegment == 0;
   for (int i : {0, 1}) SetBackground(Text1[i], low ? kGreen : kWhite);
   for (int i : {2, 3}) SetBackground(Text1[i], low ? kWhite : kGreen);
   return result;
 }
 
 meter::OperationResult MainScreen::LitSorties() {
-  int points = 0;
-  const auto result = session_.operations().ReadOutputPoints(points);
+  meter::LiveValues live;
+  const auto result = meter::ReadOutput(session_.operations(), session_.params(), live);
   if (!result.ok()) return result;
-  const auto current = meter::OutputCurrent(points);
-  SetText(Text1[8], current ? PatternText(*current, 2) : QString("0"));
-  mesure_.currentMa = current ? static_cast<float>(*current) : 0.0f;
+  SetText(Text1[8], live.outputMa ? PatternText(*live.outputMa, 2) : QString("0"));
+  mesure_.currentMa = static_cast<float>(live.outputMa.value_or(0));
   return result;
 }
 

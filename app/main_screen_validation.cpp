@@ -7,6 +7,7 @@
 #include "app/field_check.h"
 #include "app/main_screen.h"
 #include "app/session.h"
+#include "meter/validation.h"
 
 namespace app {
 namespace {
@@ -25,42 +26,15 @@ bool MainScreen::ControleValeur(QLineEdit* Valeur, double Min, double Max) {
   return MarkField(session_, Valeur, Message, Min, Max);
 }
 
+// Every box with a range in the settings table checks its text as it changes;
+// a valid cut-off frequency also recomposes the band labels around it.
 void MainScreen::ConnectValidation() {
-  struct Range {
-    QLineEdit* box;
-    double min;
-    double max;
-  };
-  const Range ranges[] = {
-      {Text1[4], 1, 100},
-      {Text1[5], 1, 1000},
-      {Text1[10], 0, 20},
-      {Text1[11], 3, 1000},
-      {Text1[12], 0, 3600},
-      {Text1[13], 1, 20},
-      {Text1[14], 1, 20},
-      {Text1[15], 1, 20},
-      {Text1[23], 1, 20},
-      {Text1[24], 1, 20},
-      {Text1[19], 0, 2000},
-      {Text1[20], 3, 20},
-      {Text1[21], 0, 1000},
-      {MinCalibration, 0, 1000000},
-      {MaxCalibration, 0, 1000000},
-      {ValeurCalibration[0], 0, 1000000},
-      {ValeurCalibration[1], 0, 1000000},
-      {ValeurCalibration[2], 0, 1000000},
-      {ValeurHz[0], 1, 2000},
-      {ValeurHz[1], 1, 2000},
-      {ValeurHz[2], 1, 2000},
-  };
-  for (const Range& range : ranges) {
-    connect(range.box, &QLineEdit::textChanged, this,
-            [this, range] { ControleValeur(range.box, range.min, range.max); });
-  }
-  for (QLineEdit* cutoff : {CoupureTresBasse, CoupureBasse, CoupureHaute}) {
-    connect(cutoff, &QLineEdit::textChanged, this, [this, cutoff] {
-      if (ControleValeur(cutoff, 0, 255)) CoupureChanged(cutoff);
+  for (QLineEdit* box : findChildren<QLineEdit*>()) {
+    const auto range = meter::FindRange(meter::MaintenanceRanges(), box->objectName().toStdString());
+    if (!range) continue;
+    const bool cutOff = box == CoupureTresBasse || box == CoupureBasse || box == CoupureHaute;
+    connect(box, &QLineEdit::textChanged, this, [this, box, range = *range, cutOff] {
+      if (ControleValeur(box, range.Min, range.Max) && cutOff) CoupureChanged(box);
     });
   }
 }

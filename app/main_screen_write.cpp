@@ -11,9 +11,11 @@
 #include "app/main_screen.h"
 #include "app/number_text.h"
 #include "app/session.h"
+#include "app/setting_box.h"
 #include "config/message_keys.h"
 #include "meter/factory_defaults.h"
 #include "meter/gestion_date.h"
+#include "meter/maintenance_fields.h"
 #include "meter/maintenance_values.h"
 #include "meter/parameter_map.h"
 #include "meter/rounding.h"
@@ -52,67 +54,53 @@ meter::OperationResult NothingSent() {
   return result;
 }
 
-// The fields of a write with the test of the parameter each one goes to.
+// A field of a write with the test of the parameter it goes to; without one,
+// the settings table's row of the box tells.
 struct Field {
   QLineEdit* box;
-  bool (*fits)(double);
+  bool (*fits)(double) = nullptr;
 };
-
-bool FitsDelta(double milliamperes) {
-  return meter::FitsMilliamperes(milliamperes, 0);
-}
-bool FitsOutput(double milliamperes) {
-  return meter::FitsMilliamperes(milliamperes, 1);
-}
 
 }  // namespace
 
 bool MainScreen::ChampsEcrivables(bool calibration) {
-  std::vector<Field> fields = {
-      {Text1[4], meter::FitsSingle},
-      {Text1[16], meter::FitsSingle},
-      {Text1[17], meter::FitsSingle},
-      {Text1[22], meter::FitsSingle},
-      {Text1[25], meter::FitsSingle},
-      {Text1[5], meter::FitsInteger},
-      {Text1[10], FitsDelta},
-      {Text1[20], FitsOutput},
-      {Text1[12], meter::FitsInteger},
-      {Text1[13], meter::FitsByte},
-      {Text1[14], meter::FitsByte},
-      {Text1[15], meter::FitsByte},
-      {Text1[23], meter::FitsByte},
-      {Text1[24], meter::FitsByte},
-      {Text1[19], meter::FitsInteger},
-      {Text1[21], meter::FitsSingle},
-      {CoupureTresBasse, meter::FitsByte},
-      {CoupureBasse, meter::FitsByte},
-      {CoupureHaute, meter::FitsByte},
-      {Text1[11], meter::FitsWord},
-  };
+  std::vector<Field> fields;
+  for (QLineEdit* box : ParameterBoxes()) fields.push_back({box});
+  for (QLineEdit* box : {CoupureTresBasse, CoupureBasse, CoupureHaute, Text1[11]}) fields.push_back({box});
   if (calibration) {
-    for (QLineEdit* box : {MinCalibration, MaxCalibration, VolumeWeight})
-      fields.push_back({box, meter::FitsSingle});
-    fields.push_back({VolumePulseWidth, meter::FitsWord});
+    fields.insert(fields.end(), {{MinCalibration}, {MaxCalibration}});
+    // The pulse weight and width of the valve row are the frame's own.
+    fields.insert(fields.end(), {{VolumeWeight, meter::FitsSingle}, {VolumePulseWidth, meter::FitsWord}});
     if (CheckOverride->isChecked()) {
+      // A point's box holds a flow; its points are checked once the range is known.
       for (QLineEdit* box : ValeurCalibration) fields.push_back({box, meter::FitsSingle});
-      for (QLineEdit* box : ValeurHz) fields.push_back({box, meter::FitsSingle});
+      for (QLineEdit* box : ValeurHz) fields.push_back({box});
     }
   }
   for (const Field& field : fields) {
     const std::optional<double> number = NumberIn(field.box->text());
-    if (number && field.fits(*number)) continue;
-    const QString message = QString::fromStdString(session_.LookupMessage(kValueDoesNotFit));
-    QPalette palette = field.box->palette();
-    palette.setColor(QPalette::Base, QColor(250, 100, 100));
-    field.box->setPalette(palette);
-    field.box->setToolTip(message);
-    Message->setText(message);
-    if (field.box->isVisible()) field.box->setFocus();
-    session_.Say(message.toStdString(), kAppTitle, platform::Icon::Warning);
-    return false;
+    const bool fits =
+        number && (field.fits ? field.fits(*number) : meter::FieldFits(BoxSetting(field.box), *number));
+    if (!fits) return RefuseField(field.box);
   }
   return true;
+}
+
+bool MainScreen::RefuseField(QLineEdit* box) {
+  const QString message = QString::fromStdString(session_.LookupMessage(kValueDoesNotFit));
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, QColor(250, 100, 100));
+  box->setPalette(palette);
+  box->setToolTip(message);
+  Message->setText(message);
+  if (box->isVisible()) box->setFocus();
+  session_.Say(message.toStdString(), kAppTitle, platform::Icon::Warning);
+  return false;
+}
+
+std::vector<QLineEdit*> MainScreen::ParameterBoxes() const {
+  return {Text1[4],  Text1[16], Text1[17], Text1[22], Text1[25], Text1[5],  Text1[10], Text1[20],
+          Text1[12], Text1[13], Text1[14], Text1[15], Text1[23], Text1[24], Text1[19], Text1[21]};
 }
 
 std::optional<meter::OperationResult> MainScreen::EcritureParams() {
@@ -131,27 +119,10 @@ bool MainScreen::RemplitEcritureParams() {
 void MainScreen::RemplitReglages() {
   auto& block = session_.params();
   auto& state = session_.state;
-  const int thresholdBoxes[] = {4, 16, 17, 22, 25};
-  const int pulseBoxes[] = {13, 14, 15, 23, 24};
-  for (std::size_t i = 0; i < 5; ++i) {
-    SeuilsEcartType[i] = static_cast<float>(Number(Text1[thresholdBoxes[i]]));
-    SeuilsImpulsions[i] = static_cast<std::int16_t>(meter::RoundHalfEven(Number(Text1[pulseBoxes[i]])));
-  }
-  FiltreIIR = static_cast<std::int16_t>(meter::RoundHalfEven(Number(Text1[5])));
-  DeltaSortieMax = Number(Text1[10]);
-  SortieDefaut = Number(Text1[20]);
-  TempoSortieDefaut = static_cast<std::int16_t>(meter::RoundHalfEven(Number(Text1[12])));
-  const double cutOffFrequency = meter::RoundHalfEven(Number(Text1[19]));
-  const float lowPass = static_cast<float>(Number(Text1[21]));
+  for (QLineEdit* box : ParameterBoxes()) meter::StoreFieldNumber(BoxSetting(box), Number(box), block);
+  for (QLineEdit* box : {CoupureTresBasse, CoupureBasse, CoupureHaute, Text1[11]})
+    meter::StoreFieldNumber(BoxSetting(box), Number(box), block);
   state.Code_Unite = static_cast<std::uint8_t>(std::max(ComboUnites->currentIndex(), 0));
-
-  auto byte = [&block](int index, const QLineEdit* box) {
-    block.EcritOctetParams(index, static_cast<int>(meter::RoundHalfEven(Number(box))));
-  };
-  byte(pm::kVeryLowCutOff, CoupureTresBasse);
-  byte(pm::kLowCutOff, CoupureBasse);
-  byte(pm::kHighCutOff, CoupureHaute);
-  block.EcritMotParams(pm::kMinInputFrequency, Number(Text1[11]));
   block.EcritOctetParams(pm::kMeterUnit, state.Code_Unite);
   block.EcritOctetParams(pm::kCustomerUnit, state.Code_Unite_Second & 0xFF);
   ConfigSortie = static_cast<std::int16_t>(block.LitMotParams(pm::kOutputConfig));
@@ -161,14 +132,6 @@ void MainScreen::RemplitReglages() {
     ConfigSortie = static_cast<std::int16_t>((ConfigSortie & 0xFF) | pm::kOutputConfigCurrentBit);
   }
   block.EcritMotParams(pm::kOutputConfig, ConfigSortie);
-  block.EcritMotParams(pm::kCutOffFrequency, cutOffFrequency);
-  block.EcritFloatParams(pm::kLowPassFactor, lowPass);
-  for (std::size_t i = 0; i < 5; ++i) block.EcritFloatParams(pm::kStdDevThresholds[i], SeuilsEcartType[i]);
-  block.EcritMotParams(pm::kIirFilter, FiltreIIR);
-  for (std::size_t i = 0; i < 5; ++i) block.EcritOctetParams(pm::kPulseNumbers[i], SeuilsImpulsions[i]);
-  block.EcritMotParams(pm::kMaxOutputDelta, meter::Ma_Vers_M(DeltaSortieMax, 0));
-  block.EcritMotParams(pm::kDefaultOutput, meter::Ma_Vers_M(SortieDefaut, 1));
-  block.EcritMotParams(pm::kDefaultOutputDelay, TempoSortieDefaut);
 }
 
 // Steps 13 and 14: the valve table, size and type, with the table's name and comment.

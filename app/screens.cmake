@@ -21,6 +21,7 @@ target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_strip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/setting_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_file_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_close.cpp)

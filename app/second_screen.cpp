@@ -20,6 +20,7 @@
 #include "config/message_keys.h"
 #include "meter/firmware_version.h"
 #include "meter/gestion_date.h"
+#include "meter/live_values.h"
 #include "meter/parameter_block.h"
 #include "meter/parameter_map.h"
 #include "meter/rounding.h"
@@ -214,11 +215,11 @@ void SecondScreen::Lire_Click() {
 }
 
 meter::OperationResult SecondScreen::LectureVariables() {
-  auto& block = session_.params();
-  const auto result = session_.operations().ReadVariables();
+  meter::LiveValues live;
+  const auto result = meter::ReadMeasures(session_.operations(), session_.params(), live);
   if (!result.ok()) return result;
-  FrequenceMoyenne = static_cast<float>(block.LitFloatVars(meter::live::kFrequencyAverage));
-  EcartType = static_cast<float>(block.LitFloatVars(meter::live::kStandardDeviation));
+  FrequenceMoyenne = static_cast<float>(live.frequencyHz);
+  EcartType = static_cast<float>(live.standardDeviation);
   Text1[6]->setText(PatternText(FrequenceMoyenne, 2));
   mesure_ = trend::Sample{};
   mesure_.frequencyHz = FrequenceMoyenne;
@@ -229,25 +230,16 @@ meter::OperationResult SecondScreen::LectureVariables() {
 meter::OperationResult SecondScreen::LitSorties() {
   const auto& block = session_.params();
   auto& operations = session_.operations();
-  int points = 0;
-  auto result = operations.ReadOutputPoints(points);
+  meter::LiveValues live;
+  auto result = meter::ReadOutput(operations, block, live);
   if (!result.ok()) return result;
-  const auto current = meter::OutputCurrent(points);
-  Text1[8]->setText(current ? PatternText(*current, 2) : QString("0"));
-  const auto flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
-                                          block.LitFloatParams(meter::pm::kFlowAt20mA), points);
-  Flow->setText(flow ? PatternText(*flow, 2) : QString("0"));
-  mesure_.currentMa = current ? static_cast<float>(*current) : 0.0f;
-  mesure_.flow = flow ? static_cast<float>(*flow) : 0.0f;
-  double totaliser = 0;
-  result = operations.ReadVolume(totaliser);
+  Text1[8]->setText(live.outputMa ? PatternText(*live.outputMa, 2) : QString("0"));
+  Flow->setText(live.flow ? PatternText(*live.flow, 2) : QString("0"));
+  mesure_.currentMa = static_cast<float>(live.outputMa.value_or(0));
+  mesure_.flow = static_cast<float>(live.flow.value_or(0));
+  result = meter::ReadTotalVolume(operations, block, CoefTemps(main_.ComboUnites->currentIndex()), live);
   if (!result.ok()) return result;
-  const double k = CoefTemps(main_.ComboUnites->currentIndex());
-  if (const auto volume =
-          meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
-                                     block.LitFloatParams(meter::pm::kCalibrationMax), totaliser, k)) {
-    Volume->setText(PatternText(*volume, 2));
-  }
+  if (live.volume) Volume->setText(PatternText(*live.volume, 2));
   const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
                                               ComboUnites->currentIndex());
   Volume->setText(PatternText(shown, 2));

@@ -34,14 +34,12 @@ Session::Session(const Environment& environment)
       config_(config::ConfigFor(environment.folder)),
       tables_(environment.folder),
       lookup_(config::LocalisedLookup(config_)),
-      usb_(std::make_unique<meter::Multiusb>(state, prompter_, lookup_, link_)),
-      meter_(std::make_unique<meter::Dorvane>(*usb_, state, clock_)),
-      operations_(std::make_unique<meter::MeterOperations>(*meter_, params_)),
+      connection_(std::make_unique<meter::MeterConnection>(state, prompter_, lookup_, link_, clock_)),
       progress_(std::make_unique<ExchangeProgress>([this]() -> QWidget* {
         if (userScreen != nullptr && userScreen->isVisible()) return userScreen;
         return mainScreen;
       })) {
-  operations_->SetProgress([this](const meter::OperationProgress& step) { progress_->Report(step); });
+  operations().SetProgress([this](const meter::OperationProgress& step) { progress_->Report(step); });
 }
 
 Session::~Session() = default;
@@ -90,7 +88,7 @@ bool Session::Report(const meter::OperationResult& result) {
   if (result.ok()) return true;
   if (result.busy()) return false;
   // A tick during this message box would meet the same failure and say it again.
-  meter::Multiusb::Hold hold(*usb_);
+  meter::Multiusb::Hold hold(usb());
   Say(meter::Describe(result, lookup_), kAppTitle, platform::Icon::Warning);
   return false;
 }
@@ -100,7 +98,7 @@ meter::RecordedOutcome Session::RecordChange(std::string_view operation,
                                              bool withBlock) {
   const meter::ChangeSubject subject{static_cast<std::uint32_t>(state.UsbId),
                                      meter::kDorvaneProductType,
-                                     withBlock ? &params_.ParamsLus : nullptr,
+                                     withBlock ? &params().ParamsLus : nullptr,
                                      {}};
   return meter::RecordChange(records(), operation, subject, clock_.wallTime(), change);
 }
@@ -108,7 +106,7 @@ meter::RecordedOutcome Session::RecordChange(std::string_view operation,
 meter::RecordedOutcome Session::ReadThenRecord(std::string_view operation,
                                                const std::function<meter::ChangeOutcome()>& change) {
   meter::RecordedOutcome outcome;
-  outcome.result = operations_->ReadBlock();
+  outcome.result = operations().ReadBlock();
   if (!outcome.result.ok()) return outcome;
   return RecordChange(operation, change);
 }
@@ -120,7 +118,7 @@ bool Session::Report(const meter::RecordedOutcome& outcome) {
   }
   const bool ok = Report(outcome.result);
   if (!outcome.logError.empty() && !outcome.result.busy()) {
-    meter::Multiusb::Hold hold(*usb_);
+    meter::Multiusb::Hold hold(usb());
     Say("The operations log could not record this change: " + outcome.logError, kAppTitle,
         platform::Icon::Warning);
   }

@@ -9,17 +9,18 @@
 #include <optional>
 #include <string>
 
+#include "app/screen_state.h"
 #include "config/config_file.h"
 #include "config/xml_coef_access.h"
 #include "meter/dorvane.h"
 #include "meter/link_library.h"
 #include "meter/message_lookup.h"
+#include "meter/meter_connection.h"
 #include "meter/meter_operations.h"
 #include "meter/multiusb.h"
 #include "meter/parameter_block.h"
 #include "meter/readable_value.h"
 #include "meter/recorded_change.h"
-#include "meter/session_state.h"
 #include "platform/clock.h"
 #include "platform/meter_lock.h"
 #include "platform/process_runner.h"
@@ -52,23 +53,23 @@ class Session {
 
   // TimeOut, UsbId, connected, OnLoad, Code_Unite, Code_Unite_Second,
   // CommentaireTable, DateRazVolume, EquipementChange, VersionNumerique.
-  meter::SessionState state;
+  ScreenState state;
 
   platform::Prompter& prompter() { return prompter_; }
   platform::Clock& clock() { return clock_; }
   platform::ProcessRunner& runner() { return runner_; }
   meter::LinkLibrary& link() { return link_; }
-  meter::Multiusb& usb() { return *usb_; }
+  meter::Multiusb& usb() { return connection_->usb(); }
   // The meter's command set on the selected meter, and the one parameter
   // block (ParamsLus, ParamsAEcrire, VariablesLues) both screens share.
-  meter::Dorvane& meter() { return *meter_; }
-  meter::ParameterBlock& params() { return params_; }
+  meter::Dorvane& meter() { return connection_->dorvane(); }
+  meter::ParameterBlock& params() { return connection_->block(); }
   // The checked operations on the selected meter, over that block.
-  meter::MeterOperations& operations() { return *operations_; }
+  meter::MeterOperations& operations() { return connection_->operations(); }
   // The windows' painting and status line while the meter talks; the
   // operations report to it.
   ExchangeProgress& progress() { return *progress_; }
-  const meter::ParameterBlock& params() const { return params_; }
+  const meter::ParameterBlock& params() const { return connection_->block(); }
   const std::filesystem::path& folder() const { return folder_; }
 
   // config.xml (the user's copy when the program folder is read-only), read
@@ -148,7 +149,7 @@ class Session {
 
   // An exchange or an operation is under way (the link layer keeps the
   // count): its message box or its pause lets the event loop run.
-  bool Busy() const { return usb_->Busy(); }
+  bool Busy() const { return connection_->usb().Busy(); }
   // Holds the link for a window's whole action, pauses between its
   // operations included, so that no timer tick comes in between.
   class BusyScope {
@@ -171,10 +172,7 @@ class Session {
   config::ConfigFile config_;
   config::XMLCoefAccess tables_;
   meter::MessageLookup lookup_;
-  std::unique_ptr<meter::Multiusb> usb_;
-  std::unique_ptr<meter::Dorvane> meter_;
-  meter::ParameterBlock params_;
-  std::unique_ptr<meter::MeterOperations> operations_;
+  std::unique_ptr<meter::MeterConnection> connection_;
   std::unique_ptr<ExchangeProgress> progress_;
   platform::MeterLock owner_;
 };

@@ -12,6 +12,7 @@
 #include "cli/unique_id.h"
 #include "meter/firmware_version.h"
 #include "meter/parameter_map.h"
+#include "meter/read_ranges.h"
 #include "meter/settings_file.h"
 #include "meter/version.h"
 
@@ -35,11 +36,10 @@ std::string Hex(const meter::ParameterBlock& block, int first, int last) {
 
 // The bytes the block read covers, by range, as hexadecimal text.
 nlohmann::ordered_json BlockJson(const meter::ParameterBlock& block) {
-  return nlohmann::ordered_json::array({
-      {{"first", meter::pm::kReadFirst}, {"bytes", Hex(block, meter::pm::kReadFirst, meter::pm::kReadLast)}},
-      {{"first", meter::pm::kUpperFirst},
-       {"bytes", Hex(block, meter::pm::kUpperFirst, meter::pm::kUpperLast)}},
-  });
+  auto ranges = nlohmann::ordered_json::array();
+  for (const auto range : meter::kReadRanges)
+    ranges.push_back({{"first", range.first}, {"bytes", Hex(block, range.first, range.last)}});
+  return ranges;
 }
 
 void PrintJson(const ReadReport& report, const meter::ParameterBlock& block, const meter::ValueNames& names,

@@ -3,10 +3,10 @@
 #include "cli/number_text.h"
 #include "config/list_names.h"
 #include "config/vector_list.h"
+#include "meter/live_values.h"
 #include "meter/message_lookup.h"
 #include "meter/parameter_map.h"
 #include "meter/units.h"
-#include "meter/user_settings.h"
 
 namespace cli {
 
@@ -32,32 +32,23 @@ double TimeCoefficient(const config::ConfigFile& config, int unit) {
 meter::OperationResult ReadLiveValues(meter::MeterOperations& operations, meter::ParameterBlock& block,
                                       const config::ConfigFile& config, LiveValues& values) {
   values = {};
-  if (auto result = operations.ReadVariables(); !result.ok()) return result;
-  int points = 0;
-  if (auto result = operations.ReadOutputPoints(points); !result.ok()) return result;
-  double totaliser = 0;
-  if (auto result = operations.ReadVolume(totaliser); !result.ok()) return result;
-
-  values.frequencyHz = block.LitFloatVars(meter::live::kFrequencyAverage);
-  values.standardDeviation = block.LitFloatVars(meter::live::kStandardDeviation);
-
-  values.outputMa = meter::OutputCurrent(points).value_or(0);
-  // A negative flow shows as 0, as on the user screen.
-  values.flow = meter::FlowFromOutput(block.LitFloatParams(meter::pm::kFlowAt4mA),
-                                      block.LitFloatParams(meter::pm::kFlowAt20mA), points)
-                    .value_or(0);
   const int meterUnit = block.LitOctetParams(meter::pm::kMeterUnit);
   const int customerUnit = block.LitOctetParams(meter::pm::kCustomerUnit);
+  meter::LiveValues live;
+  const auto result = meter::ReadLiveValues(operations, block, TimeCoefficient(config, meterUnit), live);
+  if (!result.ok()) return result;
+  values.frequencyHz = live.frequencyHz;
+  values.standardDeviation = live.standardDeviation;
+  values.outputMa = live.outputMa.value_or(0);
+  // A negative flow shows as 0, as on the user screen.
+  values.flow = live.flow.value_or(0);
   values.flowUnit = ListWord(config, config::lists::kUnitesSortie, meterUnit);
-
-  if (const auto volume = meter::VolumeFromTotaliser(block.LitFloatParams(meter::pm::kCalibrationMin),
-                                                     block.LitFloatParams(meter::pm::kCalibrationMax),
-                                                     totaliser, TimeCoefficient(config, meterUnit))) {
+  if (live.volume) {
     // As the user screen shows it: in the volume unit of the customer's flow unit.
-    values.volume = meter::ConvertirVolume(Rounded(*volume, 2), meterUnit, customerUnit);
+    values.volume = meter::ConvertirVolume(Rounded(*live.volume, 2), meterUnit, customerUnit);
     values.volumeUnit = ListWord(config, config::lists::kVolumeSortie, customerUnit);
   }
-  return {};
+  return result;
 }
 
 nlohmann::ordered_json ToJson(const LiveValues& values) {

@@ -27,11 +27,10 @@ std::string InUse(std::uint32_t id, const platform::LockHolder& holder) {
 MeterLink::MeterLink(Environment& environment, meter::MessageLookup lookup)
     : environment_(environment),
       lookup_(std::move(lookup)),
-      usb_(session_, messages_, lookup_, environment.link),
-      dorvane_(usb_, session_, environment.clock) {}
+      connection_(session_, messages_, lookup_, environment.link, environment.clock) {}
 
 meter::DeviceList MeterLink::Scan() {
-  return meter::ScanDevices(session_, usb_, environment_.link);
+  return meter::ScanDevices(session_, connection_.usb(), environment_.link);
 }
 
 // The lock is taken before anything goes to the meter: another program's
@@ -102,7 +101,7 @@ Outcome MeterLink::ChooseInBootloader(const meter::DeviceLine& line) {
 
 Outcome MeterLink::ReadBlock() {
   Progress progress(environment_.console, "Reading the meter " + IdText(selectedId()));
-  const auto result = operations_.ReadBlock();
+  const auto result = operations().ReadBlock();
   progress.Finish(result.ok());
   return FromOperation(result, lookup_, selectedId(), "reading its settings");
 }

@@ -13,6 +13,7 @@
 #include "meter/device_scan.h"
 #include "meter/dorvane.h"
 #include "meter/message_lookup.h"
+#include "meter/meter_connection.h"
 #include "meter/meter_operations.h"
 #include "meter/multiusb.h"
 #include "meter/parameter_block.h"
@@ -63,9 +64,9 @@ class MeterLink {
   // was lost.
   Outcome ReadBlock();
 
-  meter::Dorvane& dorvane() { return dorvane_; }
-  meter::ParameterBlock& block() { return block_; }
-  meter::MeterOperations& operations() { return operations_; }
+  meter::Dorvane& dorvane() { return connection_.dorvane(); }
+  meter::ParameterBlock& block() { return connection_.block(); }
+  meter::MeterOperations& operations() { return connection_.operations(); }
   meter::SessionState& session() { return session_; }
   const meter::MessageLookup& lookup() const { return lookup_; }
 
@@ -74,10 +75,7 @@ class MeterLink {
   meter::MessageLookup lookup_;
   meter::SessionState session_;
   KeptMessages messages_;
-  meter::Multiusb usb_;
-  meter::Dorvane dorvane_;
-  meter::ParameterBlock block_;
-  meter::MeterOperations operations_{dorvane_, block_};
+  meter::MeterConnection connection_;
   meter::DeviceLine selected_;
   // The chosen meter's lock, held until the run ends; a fwloader started
   // meanwhile runs under it.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "meter/parameter_map.h"
+#include "meter/read_ranges.h"
 #include "meter/user_settings.h"
 
 namespace meter {
@@ -12,15 +13,10 @@ namespace {
 
 constexpr int kResetCommand = -1;
 
-bool InReadRange(int address) {
-  return (address >= pm::kReadFirst && address <= pm::kReadLast) ||
-         (address >= pm::kUpperFirst && address <= pm::kUpperLast);
-}
-
 // The bytes a block read covers.
 int ReadCount() {
   int count = 0;
-  for (int i = 0; i < ParameterBlock::kParamsSize; ++i) count += InReadRange(i) ? 1 : 0;
+  for (int i = 0; i < ParameterBlock::kParamsSize; ++i) count += InReadRanges(i) ? 1 : 0;
   return count;
 }
 
@@ -134,14 +130,14 @@ OperationResult MeterOperations::ReadBlock() {
   int done = 0;
   run.Report(ProgressStep::ReadBlock, done, total);
   for (int i = 0; i < ParameterBlock::kParamsSize; ++i) {
-    if (!InReadRange(i)) continue;
+    if (!InReadRanges(i)) continue;
     const auto byte = meter_.LitEEprom(i);
     if (auto failed = run.Failed(cmd::kLitEEprom, i, false)) return *failed;
     image[static_cast<std::size_t>(i)] = byte;
     run.Report(ProgressStep::ReadBlock, ++done, total);
   }
   for (int i = 0; i < ParameterBlock::kParamsSize; ++i) {
-    if (!InReadRange(i)) continue;
+    if (!InReadRanges(i)) continue;
     const auto at = static_cast<std::size_t>(i);
     block_.ParamsLus[at] = image[at];
     block_.ParamsAEcrire[at] = image[at];
@@ -161,12 +157,12 @@ OperationResult MeterOperations::WriteBlock(SerialNumber serial) {
     if (auto failed = run.Failed(cmd::kEcritEEprom, address, true)) return *failed;
     run.Report(ProgressStep::WriteBlock, ++done, written);
   }
-  const auto checked = static_cast<int>(std::count_if(addresses.begin(), addresses.end(), InReadRange));
+  const auto checked = static_cast<int>(std::count_if(addresses.begin(), addresses.end(), InReadRanges));
   done = 0;
   run.Report(ProgressStep::CheckBlock, done, checked);
   std::vector<ByteMismatch> mismatches;
   for (int address : addresses) {
-    if (!InReadRange(address)) continue;
+    if (!InReadRanges(address)) continue;
     const auto byte = meter_.LitEEprom(address);
     if (auto failed = run.Failed(cmd::kLitEEprom, address, false)) return *failed;
     run.Report(ProgressStep::CheckBlock, ++done, checked);

@@ -13,6 +13,7 @@
 #include "meter/gestion_date.h"
 #include "meter/number_text.h"
 #include "meter/parameter_map.h"
+#include "meter/read_ranges.h"
 #include "meter/rounding.h"
 
 namespace meter {
@@ -128,8 +129,7 @@ void ParameterBlock::LitParams(Dorvane& meter) {
       ParamsAEcrire[static_cast<std::size_t>(i)] = byte;
     }
   };
-  read(pm::kReadFirst, pm::kReadLast);
-  read(pm::kUpperFirst, pm::kUpperLast);
+  for (const auto range : kReadRanges) read(range.first, range.last);
 }
 
 void ParameterBlock::EcritParams(Dorvane& meter, int NumeroSerie) const {

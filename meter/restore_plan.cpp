@@ -4,15 +4,11 @@
 
 #include "meter/firmware_version.h"
 #include "meter/parameter_map.h"
+#include "meter/read_ranges.h"
 
 namespace meter {
 
 namespace {
-
-struct ByteRange {
-  int first, last;
-};
-constexpr ByteRange kReadRanges[] = {{pm::kReadFirst, pm::kReadLast}, {pm::kUpperFirst, pm::kUpperLast}};
 
 // Bytes that stay as the meter has them, whatever the file holds.
 constexpr int kMetersOwn[] = {pm::kVersionMinor, pm::kVersionMajor, pm::kFactoryRequestA,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "meter/parameter_map.h"
+#include "meter/read_ranges.h"
 
 namespace meter {
 
@@ -13,9 +14,7 @@ namespace {
 // from what the write left on the meter before it.
 std::vector<ByteMismatch> Changed(const BlockImage& written, const BlockImage& read) {
   std::vector<ByteMismatch> mismatches;
-  constexpr std::pair<int, int> kRanges[] = {{pm::kReadFirst, pm::kReadLast},
-                                             {pm::kUpperFirst, pm::kUpperLast}};
-  for (const auto& [first, last] : kRanges) {
+  for (const auto [first, last] : kReadRanges) {
     for (int i = first; i <= last; ++i) {
       const auto at = static_cast<std::size_t>(i);
       if (written[at] != read[at]) mismatches.push_back({i, ParameterAt(i), written[at], read[at]});

@@ -3,6 +3,7 @@
 find_package(nlohmann_json REQUIRED)
 target_sources(meter PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/backup_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/maintenance_fields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/readable_value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/restore_plan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_compare.cpp

@@ -5,16 +5,12 @@
 
 #include "meter/factory_defaults.h"
 #include "meter/parameter_map.h"
+#include "meter/read_ranges.h"
 #include "meter/readable_value.h"
 
 namespace meter {
 
 namespace {
-
-struct ByteRange {
-  int first, last;
-};
-constexpr ByteRange kReadRanges[] = {{pm::kReadFirst, pm::kReadLast}, {pm::kUpperFirst, pm::kUpperLast}};
 
 bool Differs(const Setting& setting, const BlockImage& left, const BlockImage& right) {
   const std::uint8_t bits = CoveredBits(setting);

@@ -13,6 +13,7 @@
 #include "config/atomic_file.h"
 #include "meter/firmware_version.h"
 #include "meter/parameter_map.h"
+#include "meter/read_ranges.h"
 #include "meter/version.h"
 
 namespace meter {
@@ -20,13 +21,6 @@ namespace meter {
 namespace {
 
 using nlohmann::json;
-
-struct ByteRange {
-  int first, last;
-};
-// The two ranges that LitParams reads.
-constexpr std::array kReadRanges{ByteRange{pm::kReadFirst, pm::kReadLast},
-                                 ByteRange{pm::kUpperFirst, pm::kUpperLast}};
 
 // A reason for refusing a file; caught at the top of the parse.
 struct Refusal {

@@ -46,8 +46,22 @@ enum class SettingUnit {
   Ratio,
 };
 
-// Which screen's range table checks a setting.
+// Which screen's range check applies to a setting's value: the maintenance
+// screen's is the row's own field range, the user screen's its range table.
 enum class RangeScreen { None, Maintenance, User };
+
+// The limits a box's text is checked against, both included.
+struct Limits {
+  double Min;
+  double Max;
+};
+
+// How the maintenance screen shows a setting read from the block: as stored,
+// as 0 when outside 0..readMax, or at most readMax.
+enum class ReadRule { AsStored, ZeroOutside, AtMost };
+
+// The maintenance screen's pattern for a number that has no fixed decimals.
+inline constexpr int kGeneralText = -1;
 
 struct Setting {
   std::string_view name;  // the screen's caption, trimmed; unique in the table
@@ -59,9 +73,19 @@ struct Setting {
   bool inverted = false;     // Bit: the setting is on when the bit is clear
   bool withOffset = false;   // MilliampereWord: 0 points is 4 mA
   RangeScreen rangeScreen = RangeScreen::None;
-  std::string_view rangeField;  // the field of that screen's range table
-  double fromVersion = 0;       // used by firmware from this version on (0: any)
-  double belowVersion = 0;      // used by firmware below this version (0: any)
+  std::string_view rangeField;  // RangeScreen::User: the field of its range table
+  // The maintenance screen's box that shows the setting ("Text1_4"), empty
+  // when it has none, with the range its text is checked against.
+  std::string_view field;
+  std::optional<Limits> fieldRange;
+  int decimals = kGeneralText;  // the box's pattern: "0.00" is 2
+  ReadRule readRule = ReadRule::AsStored;
+  int readMax = 0;
+  // The write passes the box's number through a 16-bit signed working value,
+  // so a word beyond 32767 does not fit.
+  bool viaInteger = false;
+  double fromVersion = 0;   // used by firmware from this version on (0: any)
+  double belowVersion = 0;  // used by firmware below this version (0: any)
 };
 
 // A setting's value: whole numbers for bytes, words, longs; numbers for mA

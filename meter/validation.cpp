@@ -13,34 +13,7 @@ std::string Lookup(const MessageLookup& lookup, const char* key) {
   return lookup ? lookup(kLanguage, key, "") : key;
 }
 
-constexpr double kCalibrationFlowLimit = 1000000;
-
-constexpr std::array kMaintenance{
-    ValueRange{"Text1_4", 1, 100},    // std-dev threshold, band 1
-    ValueRange{"Text1_5", 1, 1000},   // IIR filter
-    ValueRange{"Text1_10", 0, 20},    // maximum output delta (mA)
-    ValueRange{"Text1_11", 3, 1000},  // minimum input frequency (Hz)
-    ValueRange{"Text1_12", 0, 3600},  // delay before the default output (s)
-    ValueRange{"Text1_13", 1, 20},    // pulse numbers, bands 1, 2, 3, 4, 0
-    ValueRange{"Text1_14", 1, 20},
-    ValueRange{"Text1_15", 1, 20},
-    ValueRange{"Text1_23", 1, 20},
-    ValueRange{"Text1_24", 1, 20},
-    ValueRange{"Text1_19", 0, 2000},  // cut-off frequency (Hz)
-    ValueRange{"Text1_20", 3, 20},    // default output (mA)
-    ValueRange{"Text1_21", 0, 1000},  // low-pass filter factor
-    ValueRange{"CoupureTresBasse", 0, 255},
-    ValueRange{"CoupureBasse", 0, 255},
-    ValueRange{"CoupureHaute", 0, 255},
-    ValueRange{"MinCalibration", 0, kCalibrationFlowLimit},
-    ValueRange{"MaxCalibration", 0, kCalibrationFlowLimit},
-    ValueRange{"ValeurCalibration_0", 0, kCalibrationFlowLimit},
-    ValueRange{"ValeurCalibration_1", 0, kCalibrationFlowLimit},
-    ValueRange{"ValeurCalibration_2", 0, kCalibrationFlowLimit},
-    ValueRange{"ValeurHz_0", 1, 2000},
-    ValueRange{"ValeurHz_1", 1, 2000},
-    ValueRange{"ValeurHz_2", 1, 2000},
-};
+constexpr double kCalibrationFlowLimit = kCalibrationFlowMax;
 
 constexpr std::array kUser{
     ValueRange{"LocalCoef", -1000, 1000},
@@ -67,9 +40,6 @@ Verdict ControleValeur(const std::string& text, double Min, double Max, const Me
   return {true, {}};
 }
 
-std::span<const ValueRange> MaintenanceRanges() {
-  return kMaintenance;
-}
 std::span<const ValueRange> UserRanges() {
   return kUser;
 }

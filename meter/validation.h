@@ -42,8 +42,9 @@ struct ValueRange {
   bool whenPulseMode = false;
 };
 
-// The validated fields of the maintenance screen and of the user screen; a
-// field not listed is not validated.
+// The validated fields of the maintenance screen (the settings table's field
+// ranges, meter/maintenance_fields.cpp) and of the user screen; a field not
+// listed is not validated.
 std::span<const ValueRange> MaintenanceRanges();
 std::span<const ValueRange> UserRanges();
 // The range of a field in a table, or nothing.

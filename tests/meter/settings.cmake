@@ -2,6 +2,7 @@
 # backup store; the blocks come from the simulated meter's factory block.
 dorvane_test(meter_settings_tests SOURCES
   settings_table_test.cpp
+  maintenance_fields_test.cpp
   settings_file_test.cpp
   settings_compare_test.cpp
   readable_value_test.cpp

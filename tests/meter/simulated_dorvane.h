@@ -10,6 +10,7 @@
 
 #include "meter/dorvane.h"
 #include "meter/link_library.h"
+#include "meter/meter_connection.h"
 #include "meter/multiusb.h"
 #include "meter/session_state.h"
 #include "platform/testing/scripted_prompter.h"
@@ -65,11 +66,14 @@ class SimulatedDorvane {
   sim::Service service_;
 };
 
-// The program's side: session, prompter, lookup, frame exchange, commands.
+// The program's side: session, prompter, lookup, and the connection the
+// programs build (frame exchange, commands, block, operations).
 struct MeterStack {
   // Without a lookup of its own, every key is recorded and answered "text of <key>".
   MeterStack(meter::LinkLibrary& link, std::uint32_t id, meter::MessageLookup lookup = {})
-      : usb(session, prompter, lookup ? std::move(lookup) : Lookup(), link), dorvane(usb, session, clock) {
+      : connection(session, prompter, lookup ? std::move(lookup) : Lookup(), link, clock),
+        usb(connection.usb()),
+        dorvane(connection.dorvane()) {
     session.UsbId = static_cast<std::int32_t>(id);
   }
 
@@ -84,8 +88,9 @@ struct MeterStack {
   platform::fakes::ScriptedPrompter prompter;
   platform::fakes::TestClock clock;
   std::vector<std::string> lookups;
-  meter::Multiusb usb;
-  meter::Dorvane dorvane;
+  meter::MeterConnection connection;
+  meter::Multiusb& usb;
+  meter::Dorvane& dorvane;
 };
 
 }  // namespace meter::testing
