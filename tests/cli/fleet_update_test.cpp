@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,24 @@ TEST_F(FleetUpdate, ExitStatusesAndJsonKeys) {
   }
   EXPECT_EQ(service().state(kMeter152), sim::DeviceState::Firmware);
   EXPECT_FALSE(std::filesystem::exists(JournalOf(kMeter152))) << "nothing started on the second meter";
+
+  // The same refusal as a table: a line of headings, then one line per meter
+  // in the order named.
+  const auto table = Run({"update", hex.string(), "--id", "0x1A2B", "--id", "0x2C3D", "--yes"});
+  EXPECT_EQ(table.status, 1) << table.err;
+  std::istringstream lines(table.out);
+  std::string heading, first, second, more;
+  std::getline(lines, heading);
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(heading.rfind("ID ", 0), 0u) << table.out;
+  for (const char* column : {"SERIAL", "FIRMWARE", "RESULT", "SETTINGS", "BACKUP", "MESSAGE"})
+    EXPECT_NE(heading.find(column), std::string::npos) << column;
+  EXPECT_EQ(first.rfind("0x00001A2B ", 0), 0u) << table.out;
+  EXPECT_NE(first.find(" failed "), std::string::npos) << table.out;
+  EXPECT_EQ(second.rfind("0x00002C3D ", 0), 0u) << table.out;
+  EXPECT_NE(second.find(" not started "), std::string::npos) << table.out;
+  EXPECT_FALSE(std::getline(lines, more)) << table.out;
 
   // Another program holds the first meter: its row names the holder, and
   // with --keep-going the second is updated.
