@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 #include "cli/unique_id.h"
 
 namespace cli {
@@ -45,15 +47,36 @@ constexpr Names kCommands[] = {
     {Command::Log, "log", "the log of operations made to meters"},
 };
 
-// The options a command takes, bound to `request` and `idText`.
-void AddOptions(CLI::App& sub, Command command, Request& request, std::string& idText) {
-  auto* id = sub.add_option("--id", idText, "the meter's unique id (decimal or 0x hex)")->type_name("ID");
+// update's options for many meters.
+void AddFleetOptions(CLI::App& sub, Request& request) {
+  auto* all =
+      sub.add_flag("--all", request.all,
+                   "every Dorvane that answers, and those in their bootloader with an unfinished update");
+  all->excludes("--id");
+  sub.add_option("--jobs", request.jobs, "meters updated at once (default 1)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 64));
+  sub.add_flag("--keep-going", request.keepGoing, "go on with the other meters after a failure");
+}
+
+// The options a command takes, bound to `request` and the --id texts:
+// update takes --id once for each meter, every other command one meter.
+void AddOptions(CLI::App& sub, Command command, Request& request, std::string& idText,
+                std::vector<std::string>& idTexts) {
+  auto* id =
+      command == Command::Update
+          ? sub.add_option("--id", idTexts, "the meter's unique id (decimal or 0x hex); once for each meter")
+          : sub.add_option("--id", idText, "the meter's unique id (decimal or 0x hex)");
+  // One value per --id, so that the HEX file after it stays the HEX file.
+  id->type_name("ID")->allow_extra_args(false);
   if (command == Command::Recover) id->required();
+  if (command == Command::Update) AddFleetOptions(sub, request);
   switch (command) {
     case Command::List:
     case Command::Read:
     case Command::Diff:
     case Command::Log:
+    case Command::Update:
       sub.add_flag("--json", request.json, "one JSON document on standard output");
       break;
     default:
@@ -134,10 +157,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.footer(kFooter);
   Request request;
   std::string idText;
+  std::vector<std::string> idTexts;
   std::vector<std::pair<CLI::App*, Command>> subs;
   for (const auto& names : kCommands) {
     auto* sub = app.add_subcommand(names.name, names.description);
-    AddOptions(*sub, names.command, request, idText);
+    AddOptions(*sub, names.command, request, idText, idTexts);
     subs.emplace_back(sub, names.command);
   }
 
@@ -165,21 +189,24 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     parsed.outcome = Fail(Result::BadUsage, OneLine(error.what()) + "; see dorvane-cli --help");
     return parsed;
   }
-  bool idGiven = false;
   for (const auto& [sub, command] : subs) {
     if (!sub->parsed()) continue;
     request.command = command;
-    idGiven = sub->get_option("--id")->count() > 0;
+    if (command != Command::Update && sub->get_option("--id")->count() > 0) idTexts.push_back(idText);
   }
-  if (idGiven) {
-    request.id = ParseUniqueId(idText);
-    if (!request.id) {
-      parsed.outcome = Fail(Result::BadUsage, "--id \"" + idText +
+  for (const auto& text : idTexts) {
+    const auto id = ParseUniqueId(text);
+    if (!id) {
+      parsed.outcome = Fail(Result::BadUsage, "--id \"" + text +
                                                   "\" is not a unique id: give it in decimal or as 0x "
                                                   "hexadecimal, as dorvane-cli list shows it");
       return parsed;
     }
+    // A meter named twice is updated once.
+    if (std::find(request.ids.begin(), request.ids.end(), *id) == request.ids.end())
+      request.ids.push_back(*id);
   }
+  if (request.ids.size() == 1) request.id = request.ids.front();
   parsed.request = request;
   return parsed;
 }

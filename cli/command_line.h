@@ -35,6 +35,12 @@ struct Request {
   double intervalSeconds = 1;  // monitor
   std::optional<long> count;   // monitor: samples; nothing runs until Ctrl-C
   std::string csv;             // monitor: CSV file, "-" for standard output
+  // update: every meter --id names (then `id` is set only when it names one),
+  // or --all; how many at once, and whether a failure stops the rest.
+  std::vector<std::uint32_t> ids;
+  bool all = false;
+  int jobs = 1;
+  bool keepGoing = false;
 };
 
 struct ParsedCommandLine {

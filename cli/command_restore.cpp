@@ -2,7 +2,6 @@
 // change; --dry-run shows what would change and writes nothing.
 #include <ostream>
 
-#include "cli/block_defaults.h"
 #include "cli/change_question.h"
 #include "cli/commands.h"
 #include "cli/meter_change.h"
@@ -10,6 +9,7 @@
 #include "cli/settings_input.h"
 #include "cli/settings_output.h"
 #include "cli/unique_id.h"
+#include "meter/block_defaults.h"
 #include "meter/restore_plan.h"
 #include "meter/restore_write.h"
 
@@ -33,7 +33,7 @@ Outcome RunRestore(const Request& request, Context& context) {
   if (auto outcome = link.Select(request.id); !outcome.ok()) return outcome;
   if (auto outcome = link.ReadBlock(); !outcome.ok()) return outcome;
   const meter::BlockImage before = link.block().ParamsLus;
-  BlockDefaults defaults(link.block());
+  meter::BlockDefaults defaults(link.block());
   const auto plan = meter::PlanRestore(before, loaded.snapshot->block, {request.withSerial}, defaults);
 
   auto& out = context.console().out;

@@ -16,6 +16,7 @@
 namespace cli {
 
 Outcome RunUpdate(const Request& request, Context& context) {
+  if (request.all || request.ids.size() > 1 || request.json) return RunUpdateMany(request, context);
   if (auto refused = RefusedHexFile(context, request.file)) return *refused;
   auto& link = context.meter;
   // A meter whose last update did not finish is finished, from its boot

@@ -29,6 +29,8 @@ Outcome RunRestore(const Request& request, Context& context);
 Outcome RunResetVolume(const Request& request, Context& context);
 Outcome RunFactoryValues(const Request& request, Context& context);
 Outcome RunUpdate(const Request& request, Context& context);
+// update of several meters, or of any with --json (command_update_many.cpp).
+Outcome RunUpdateMany(const Request& request, Context& context);
 Outcome RunRecover(const Request& request, Context& context);
 
 }  // namespace cli

@@ -83,6 +83,9 @@ meter::UpdateOutcome RunWatched(Context& context, meter::UpdateMeter& meter, con
   if (!outcome.logError.empty())
     context.console().err << kProgram << ": warning: the update was made but not logged: " << outcome.logError
                           << '\n';
+  if (!outcome.journalError.empty())
+    context.console().err << kProgram << ": warning: a step of the update journal could not be written: "
+                          << outcome.journalError << '\n';
   // The flow asks for Ctrl-C only before the programmer; one that came later
   // is told here.
   if (!outcome.stopped && outcome.reached > meter::UpdateStep::CheckHexFile &&

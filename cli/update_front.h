@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/block_defaults.h"
 #include "cli/commands.h"
 #include "cli/progress.h"
+#include "meter/block_defaults.h"
 #include "meter/update_engine.h"
 
 namespace cli {
@@ -30,7 +30,7 @@ class UpdateProgress : public meter::UpdateFront {
   Context& context_;
   std::function<bool(const std::vector<meter::Difference>&)> restore_;
   std::unique_ptr<Progress> line_;
-  std::optional<BlockDefaults> defaults_;
+  std::optional<meter::BlockDefaults> defaults_;
 };
 
 // The selected meter for the flow, programmed with `hexFile`.

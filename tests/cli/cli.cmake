@@ -18,7 +18,7 @@ add_dependencies(cli_tests ARDVINTFC dorvane-cli dorvane_data)
 
 # update and recover start the real fwloader, which is built only with Qt.
 if(TARGET fwloader)
-  dorvane_test(cli_programmer_tests SOURCES update_test.cpp recover_test.cpp fwloader_owner_test.cpp LIBS cli_core ardv_sim_core
+  dorvane_test(cli_programmer_tests SOURCES update_test.cpp recover_test.cpp fwloader_owner_test.cpp fleet_update_test.cpp LIBS cli_core ardv_sim_core
                LABELS device)
   add_dependencies(cli_programmer_tests ARDVINTFC dorvane-cli dorvane_data fwloader PICBOOT_M)
 endif()

@@ -5,6 +5,7 @@
 // log, string streams for the console and a test clock, so that the monitor's
 // waits cost nothing and the live values are the same at every run.
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,16 +33,31 @@ struct RunResult {
 
 // Test time; with `stepping`, half of each pause passes in real time too, so
 // that a simulated meter (which takes a second to restart) can restart meanwhile.
+// The update of many meters pauses it from several threads at once.
 class CliClock : public platform::fakes::TestClock {
  public:
+  std::chrono::milliseconds monotonic() const override {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return TestClock::monotonic();
+  }
+  std::time_t wallTime() const override {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    return TestClock::wallTime();
+  }
   void pause(std::chrono::milliseconds duration) override {
-    TestClock::pause(duration);
+    {
+      const std::lock_guard<std::mutex> guard(mutex_);
+      TestClock::pause(duration);
+    }
     if (stepping) std::this_thread::sleep_for(duration / 2);
     if (onPause) onPause(duration);
   }
   bool stepping = false;
   // Runs at the end of every pause: what happens to a meter meanwhile.
   std::function<void(std::chrono::milliseconds)> onPause;
+
+ private:
+  mutable std::mutex mutex_;
 };
 
 class CliFixture : public ::testing::Test {
@@ -75,10 +91,11 @@ class CliFixture : public ::testing::Test {
                               if (onCheck) onCheck(checks);
                               return interruptAt > 0 && checks >= interruptAt;
                             }};
-    if (beforeProgram || afterProgram)
+    if (beforeProgram || afterProgram || beforeProgramOf)
       environment.runProgram = [this](const std::string& program,
                                       const std::vector<std::string>& programArguments) {
         if (beforeProgram) beforeProgram();
+        if (beforeProgramOf) beforeProgramOf(ProgrammedId(programArguments.back()));
         auto exit = RunProgram(program, programArguments);
         if (afterProgram) afterProgram();
         return exit;
@@ -88,6 +105,12 @@ class CliFixture : public ::testing::Test {
     result.out = out.str();
     result.err = err.str();
     return result;
+  }
+
+  // The meter a programmer's command line names (";USBID=<decimal>;").
+  static std::uint32_t ProgrammedId(const std::string& line) {
+    const auto at = line.find("USBID=");
+    return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(line.substr(at + 6)));
   }
 
   std::filesystem::path configFile() const { return folder_.path() / "config.xml"; }
@@ -111,6 +134,9 @@ class CliFixture : public ::testing::Test {
   std::vector<bool> watched;            // what the run asked of Ctrl-C
   std::function<void()> beforeProgram;  // runs just before the firmware programmer starts
   std::function<void()> afterProgram;   // runs once the firmware programmer has ended
+  // Runs just before the firmware programmer starts on the meter it names;
+  // with several meters at once, from their threads.
+  std::function<void(std::uint32_t id)> beforeProgramOf;
   CliClock clock;
 
  private:

@@ -1,10 +1,8 @@
-#include "cli/block_defaults.h"
+#include "meter/block_defaults.h"
 
 #include "meter/parameter_map.h"
 
-namespace cli {
-
-namespace pm = meter::pm;
+namespace meter {
 
 std::string BlockDefaults::NomListeUS() const {
   return meter_.LitChaineParams(pm::kTableName, pm::kTableNameLength);
@@ -19,4 +17,4 @@ double BlockDefaults::MaxCalibration() const {
   return meter_.LitFloatParams(pm::kCalibrationMax);
 }
 
-}  // namespace cli
+}  // namespace meter
