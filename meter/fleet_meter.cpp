@@ -4,12 +4,14 @@
 #include "meter/dorvane.h"
 #include "meter/firmware_version.h"
 #include "meter/fleet_update.h"
+#include "meter/meter_connection.h"
 #include "meter/meter_operations.h"
 #include "meter/multiusb.h"
 #include "meter/parameter_map.h"
 #include "meter/session_state.h"
 #include "meter/settings_file.h"
 #include "meter/settings_table.h"
+#include "meter/unfinished_update.h"
 #include "meter/version.h"
 #include "platform/meter_lock.h"
 #include "platform/prompter.h"
@@ -31,8 +33,9 @@ class NoMessages : public platform::Prompter {
 struct OwnStack {
   OwnStack(const FleetSetup& setup, const FleetMeter& meter)
       : lookup(setup.lookup()),
-        usb(session, messages, lookup, setup.link),
-        dorvane(usb, session, setup.clock),
+        connection(session, messages, lookup, setup.link, setup.clock),
+        operations(connection.operations()),
+        block(connection.block()),
         records(setup.records(lookup)) {
     session.UsbId = static_cast<std::int32_t>(meter.uniqueId);
     session.connected = !meter.inBootloader;
@@ -41,10 +44,9 @@ struct OwnStack {
   MessageLookup lookup;
   SessionState session;
   NoMessages messages;
-  Multiusb usb;
-  Dorvane dorvane;
-  ParameterBlock block;
-  MeterOperations operations{dorvane, block};
+  MeterConnection connection;
+  MeterOperations& operations;
+  ParameterBlock& block;
   ChangeRecords records;
 };
 
@@ -102,27 +104,13 @@ std::optional<UpdatePlan> FinishPlan(OwnStack& stack, const FleetSetup& setup, c
     serial = stack.block.LitLongParams(pm::kSerialNumber);
   }
   row.serialNumber = serial;
-  if (journal.hexFile != setup.hexFile) {
-    // Programmed again, if it must be, with the file of this run.
-    journal.hexFile = setup.hexFile;
-    journal.hexSha256 = FileSha256(setup.hexFile).value_or("");
-  }
-  if (const auto doubt = JournalDoubt(journal, serial)) {
-    row = Failed(row, "its last update did not finish, but its journal cannot be followed: " + *doubt +
-                          "; nothing was sent to it");
-    return std::nullopt;
-  }
-  const auto backup = ReadSettingsFile(journal.backup);
-  if (!backup.snapshot) {
-    row = Failed(row, "the backup of its unfinished update cannot be read: " + backup.error +
-                          "; nothing was sent to it");
-    return std::nullopt;
-  }
   UpdatePlan plan;
-  plan.kind = UpdateKind::Finish;
-  plan.finishing = journal;
-  plan.settings = backup.snapshot->block;
-  plan.settingsFile = journal.backup;
+  const auto planning =
+      PlanFinish(journal, JournalFileOf(stack.records, meter.uniqueId), serial, setup.hexFile, plan);
+  if (!planning.refused.empty()) {
+    row = Failed(row, planning.refused + "; nothing was sent to it");
+    return std::nullopt;
+  }
   plan.operation = operation::kUpdate;
   return plan;
 }
