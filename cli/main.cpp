@@ -1,9 +1,7 @@
 // dorvane-cli: every Dorvane meter operation from a shell, on the link
 // library and the files that dorvane uses.
-#include <signal.h>
-#include <unistd.h>
-
 #include <clocale>
+#include <csignal>
 #include <iostream>
 #include <string_view>
 
@@ -13,22 +11,20 @@
 #include "meter/backup_store.h"
 #include "meter/link_library.h"
 #include "meter/operations_log.h"
+#include "platform/console.h"
 #include "platform/info_options.h"
 
 namespace {
 
-volatile sig_atomic_t watching = 0;
-volatile sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t watching = 0;
+volatile std::sig_atomic_t interrupted = 0;
 
 // Ctrl-C ends the program at once, unless a command is watching for it to end
 // cleanly (monitor closes its CSV file).
-void OnInterrupt(int) {
-  if (!watching) {
-    signal(SIGINT, SIG_DFL);
-    raise(SIGINT);
-    return;
-  }
+bool TakeInterrupt() {
+  if (!watching) return false;
   interrupted = 1;
+  return true;
 }
 
 }  // namespace
@@ -40,16 +36,14 @@ int main(int argc, char** argv) {
   }
   // Dates in the user's short-date form, as dorvane's screens show them.
   std::setlocale(LC_TIME, "");
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  platform::OnInterrupt(TakeInterrupt);
+  platform::UseUtf8Console();
 
   const auto folder = config::ProgramFolder();
   meter::LoadedLinkLibrary link(folder.string(), std::cerr);
   platform::SystemClock clock;
   cli::Environment environment{
-      {std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) == 1, isatty(STDERR_FILENO) == 1},
+      {std::cin, std::cout, std::cerr, platform::InputIsTerminal(), platform::ErrorIsTerminal()},
       link,
       clock,
       // The user's copy of config.xml when the program folder is read-only and
@@ -61,5 +55,5 @@ int main(int argc, char** argv) {
       [](bool on) { watching = on ? 1 : 0; },
       [] { return interrupted != 0; },
   };
-  return cli::Run({argv + 1, argv + argc}, environment);
+  return cli::Run(platform::Utf8Arguments(argc, argv), environment);
 }

@@ -12,6 +12,7 @@
 #include <io.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,11 +80,12 @@ bool CloseFile(int fd) {
 bool FlushFolder(const std::filesystem::path&) {
   return true;
 }
+// Replaces the target in one step; WRITE_THROUGH returns only once the
+// move is on the disk, as the folder's flush does on POSIX.
 bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code error;
-  std::filesystem::rename(from, to, error);
-  if (error) errno = error.default_error_condition().value();
-  return !error;
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
 }
 // _wrename never replaces a file that is there.
 bool RenameIfFree(const std::filesystem::path& from, const std::filesystem::path& to, bool& taken) {

@@ -1,7 +1,5 @@
 #include "meter/gestion_date.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "meter/parameter_block.h"
 #include "meter/parameter_map.h"
+#include "platform/local_time.h"
 
 namespace meter {
 
@@ -215,7 +214,7 @@ std::int32_t SecondesDepuis1970(const DateHeure& moment) {
 DateHeure Maintenant(const platform::Clock& clock) {
   const std::time_t now = clock.wallTime();
   std::tm local{};
-  localtime_r(&now, &local);
+  platform::LocalTimeOf(now, local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
@@ -259,12 +258,13 @@ std::string HeureLocale(int hour, int minute, int second) {
   time.tm_sec = second;
   char buffer[255];
   const std::size_t length =
-      std::strftime(buffer, sizeof buffer, TwentyFourHourFormat(nl_langinfo(T_FMT)).c_str(), &time);
+      std::strftime(buffer, sizeof buffer, TwentyFourHourFormat(platform::LocaleTimeFormat()).c_str(), &time);
   return std::string(buffer, length);
 }
 
 std::string FormatDateCourte() {
-  return PatternFromStrftime(nl_langinfo(D_FMT));
+  if (auto pattern = platform::LocaleShortDatePattern(); !pattern.empty()) return pattern;
+  return PatternFromStrftime(platform::LocaleDateFormat());
 }
 
 void EcritDateModification(ParameterBlock& block, const platform::Clock& clock) {

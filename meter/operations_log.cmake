@@ -1,5 +1,7 @@
 # The operations log: one JSON line per change made to a meter.
-find_package(nlohmann_json 3 REQUIRED)
+if(NOT TARGET nlohmann_json::nlohmann_json)  # the Windows build brings its own
+  find_package(nlohmann_json 3 REQUIRED)
+endif()
 target_sources(meter PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/operations_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/operations_log_json.cpp)

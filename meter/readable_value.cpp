@@ -10,6 +10,7 @@
 #include "meter/gestion_date.h"
 #include "meter/message_lookup.h"
 #include "meter/parameter_map.h"
+#include "platform/local_time.h"
 
 namespace meter {
 
@@ -140,9 +141,9 @@ std::string ReadableLogTime(const std::string& utc) {
     return utc;
   parts.tm_year -= 1900;
   parts.tm_mon -= 1;
-  const std::time_t moment = timegm(&parts);
+  const std::time_t moment = platform::MomentOfUtc(parts);
   std::tm local{};
-  if (moment == -1 || !localtime_r(&moment, &local)) return utc;
+  if (moment == -1 || !platform::LocalTimeOf(moment, local)) return utc;
   return TexteDateHeure(DateHeure{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                   local.tm_min, local.tm_sec});
 }

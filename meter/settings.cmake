@@ -1,6 +1,8 @@
 # The settings of the meter by name, settings files, comparisons, the restore
 # plan and the automatic backups.
-find_package(nlohmann_json REQUIRED)
+if(NOT TARGET nlohmann_json::nlohmann_json)  # the Windows build brings its own
+  find_package(nlohmann_json REQUIRED)
+endif()
 target_sources(meter PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/backup_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/maintenance_fields.cpp

@@ -1,4 +1,3 @@
-# The firmware update's journal on disk; its HEX file's SHA-256 comes from libcrypto.
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+# The firmware update's journal on disk; its HEX file's SHA-256 comes from
+# platform/file_digest.
 target_sources(meter PRIVATE ${CMAKE_CURRENT_LIST_DIR}/update_journal.cpp)
-target_link_libraries(meter PRIVATE OpenSSL::Crypto)

@@ -1,7 +1,5 @@
 #include "meter/update_journal.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "config/atomic_file.h"
+#include "platform/file_digest.h"
 
 namespace meter {
 
@@ -102,26 +101,7 @@ JournalReading ReadJournal(const std::filesystem::path& file) {
 }
 
 std::optional<std::string> FileSha256(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-  std::array<char, 65536> chunk{};
-  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
-    if (EVP_DigestUpdate(context.get(), chunk.data(), static_cast<std::size_t>(in.gcount())) != 1)
-      return std::nullopt;
-  }
-  if (in.bad()) return std::nullopt;
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return std::nullopt;
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-    text += pair;
-  }
-  return text;
+  return platform::FileSha256(file);
 }
 
 std::optional<std::string> JournalDoubt(const UpdateJournal& journal, std::int32_t serialNumber) {

@@ -18,7 +18,13 @@ constexpr const char* kProgramFolder = "dorvane";
 // The variable's value when it is an absolute path; relative values are
 // ignored, as the base-directory rules say.
 std::filesystem::path AbsoluteFromEnvironment(const char* name) {
+#ifdef _WIN32
+  // The wide value: the ANSI one loses letters outside the code page.
+  const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+  const wchar_t* value = _wgetenv(wideName.c_str());
+#else
   const char* value = std::getenv(name);
+#endif
   if (!value || !*value) return {};
   std::filesystem::path path(value);
   return path.is_absolute() ? path : std::filesystem::path();
@@ -52,10 +58,27 @@ std::filesystem::path ProgramFolderIn(const std::filesystem::path& base) {
 }  // namespace
 
 std::filesystem::path HomeFolder() {
+#ifndef _WIN32
   if (auto home = AbsoluteFromEnvironment("HOME"); !home.empty()) return home;
+#endif
   return AccountHome();
 }
 
+#ifdef _WIN32
+// Windows keeps a roaming folder (%APPDATA%), which follows the user to every
+// PC of a domain, and a local one (%LOCALAPPDATA%). The configuration and the
+// technician's own files (settings files, backups with the update journal)
+// roam; the operations log tells what this PC did, and stays on it.
+std::filesystem::path DataHome() {
+  return BaseFolder("APPDATA", std::filesystem::path("AppData") / "Roaming");
+}
+std::filesystem::path StateHome() {
+  return BaseFolder("LOCALAPPDATA", std::filesystem::path("AppData") / "Local");
+}
+std::filesystem::path ConfigHome() {
+  return BaseFolder("APPDATA", std::filesystem::path("AppData") / "Roaming");
+}
+#else
 std::filesystem::path DataHome() {
   return BaseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
 }
@@ -65,6 +88,7 @@ std::filesystem::path StateHome() {
 std::filesystem::path ConfigHome() {
   return BaseFolder("XDG_CONFIG_HOME", ".config");
 }
+#endif
 
 std::filesystem::path UserDataFolder() {
   return ProgramFolderIn(DataHome());

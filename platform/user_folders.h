@@ -7,7 +7,12 @@
 
 namespace platform {
 
-// $HOME (or, without it, the account's home folder); empty when neither is known.
+// On Windows the same three come from %APPDATA% (data, configuration) and
+// %LOCALAPPDATA% (state), each with its standard folder under %USERPROFILE%
+// when unset or relative.
+
+// $HOME (or, without it, the account's home folder; %USERPROFILE% on
+// Windows); empty when neither is known.
 std::filesystem::path HomeFolder();
 // $XDG_DATA_HOME or ~/.local/share: settings files and backups.
 std::filesystem::path DataHome();

@@ -7,6 +7,10 @@
 #   64-bit (mingw-w64 x86_64): the same libraries and program, exporting the
 #     same functions under their plain names; its test programs and a batch
 #     run of fwloader run under wine64, with no driver present.
+#   dorvane-cli.exe, 32-bit (imports checked) and 64-bit; the 64-bit one
+#     of test-service/ runs list, read, save, diff, restore and update (which
+#     starts fwloader.exe) under wine64 against ardv-sim, and a restore with
+#     the meter unplugged in the middle.
 #   The 64-bit test libraries (test-service/: ARDVINTFC.dll and PICBOOT_M.dll
 #     with the same exports, over the device service's TCP stream form) run
 #     under wine64 against the Linux ardv-sim --tcp with two simulated
@@ -25,16 +29,25 @@ export_names() {
     awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[[:space:]]*\[/{print $NF} f&&/^$/{f=0}' | sort
 }
 
-# check_imports <file> [also allowed]: only the system's own libraries.
+# check_imports <file> [also allowed...]: only the system's own libraries.
 check_imports() {
-  local lib
-  for lib in $(x86_64-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/{print tolower($3)}' | sort -u); do
-    case "$lib" in
-      kernel32.dll|msvcrt.dll|api-ms-win-*|"${2:-kernel32.dll}") ;;
-      *) echo "$1 imports $lib"; exit 1 ;;
+  local file=$1 lib; shift
+  for lib in $(x86_64-w64-mingw32-objdump -p "$file" | awk '/DLL Name:/{print tolower($3)}' | sort -u); do
+    case " kernel32.dll msvcrt.dll $* " in
+      *" $lib "*) ;;
+      *) case "$lib" in api-ms-win-*) ;; *) echo "$file imports $lib"; exit 1 ;; esac ;;
     esac
   done
 }
+# dorvane-cli.exe: SHA-256 from bcrypt.dll, its wide command line from shell32.dll.
+cli_imports="bcrypt.dll shell32.dll"
+
+# pugixml for dorvane-cli.exe, built from Debian's source package once.
+for arch in x86_64 i686; do
+  [ -f "build-mingw-deps/$arch-w64-mingw32/lib/libpugixml.a" ] && continue
+  bash tools/build-mingw-pugixml.sh | sed 's/^/  /'
+  break
+done
 
 # show_exports <title> <dll> <expected names, one a line> [import also allowed]
 show_exports() {
@@ -68,6 +81,11 @@ show_exports "PICBOOT_M.dll (32-bit)" "$boot32" \
       _WritePIC@12 | sort)"
 [ -f build-windows-x86/bin/fwloader.exe ] || { echo "missing 32-bit fwloader.exe"; exit 1; }
 check_imports build-windows-x86/bin/fwloader.exe
+build --preset windows-x86 --target dorvane-cli
+cli32=build-windows-x86/bin/dorvane-cli.exe
+x86_64-w64-mingw32-objdump -f "$cli32" | grep -q "file format pei-i386" || { echo "$cli32 is not 32-bit"; exit 1; }
+check_imports "$cli32" $cli_imports
+echo "dorvane-cli.exe (32-bit) imports: $(x86_64-w64-mingw32-objdump -p "$cli32" | awk '/DLL Name:/{printf "%s ", $3}')"
 
 echo "-- 64-bit Windows"
 cmake --preset windows-x64 >/dev/null
@@ -78,6 +96,7 @@ show_exports "ARDVINTFC.dll (64-bit)" "$out/ARDVINTFC.dll" \
   "$(export_names build-win32/bin/ARDVINTFC.dll | undecorated)"
 show_exports "PICBOOT_M.dll (64-bit)" "$out/PICBOOT_M.dll" "$(export_names "$boot32" | undecorated)"
 check_imports "$out/fwloader.exe"
+check_imports "$out/dorvane-cli.exe" $cli_imports
 # The test libraries: the shipped libraries' exports, and Winsock besides.
 test_out=build-windows-x64/test-service
 show_exports "test-service/ARDVINTFC.dll (64-bit, TCP)" "$test_out/ARDVINTFC.dll" \
@@ -113,7 +132,7 @@ run_wine() {
   (cd "$out" && timeout -k 10 "$wine_limit" "$wine" "$@" >"$log" 2>&1)
 }
 
-for test in windows_library_tests windows_programmer_tests; do
+for test in windows_library_tests windows_programmer_tests windows_platform_tests; do
   status=0
   run_wine "$logs/$test" "../tests-bin/$test.exe" || status=$?
   if [ "$status" -ne 0 ]; then
@@ -144,7 +163,10 @@ stop_sim() { if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wai
 trap 'stop_sim; cleanup' EXIT
 # A free port picked by the simulator; a short restart delay keeps within
 # the programmer's wait after the bootload command.
-"$sim" --dir "$sim_dir" --tcp 127.0.0.1:0 --restart-delay-ms 300 \
+# Its control commands come through a pipe that this script holds open.
+mkfifo "$logs/sim-commands"
+exec 7<>"$logs/sim-commands"
+"$sim" --dir "$sim_dir" --tcp 127.0.0.1:0 --restart-delay-ms 300 --commands "$logs/sim-commands" \
   --device 0x12345678:13:1.6.4 --device 0x1A2C:13:1.5.5 </dev/null 2>"$logs/sim" &
 sim_pid=$!
 for _ in $(seq 100); do [ -s "$sim_dir/ARDV_TCP_PORT" ] && break; sleep 0.1; done
@@ -207,6 +229,62 @@ mkdir -p "$odd_folder"
 cp "$gpasm_hex" "$odd_folder/Łódź Ωμέγα réglé.hex"
 program_meter "$odd_folder/Łódź Ωμέγα réglé.hex"
 list_meters "after programming again"
+
+echo "-- dorvane-cli.exe under Wine, against ardv-sim over TCP"
+cli_started=$(date +%s)
+# The user's folders under blanks and letters outside ASCII; the settings
+# files and the HEX file under blanks (a narrow path with letters outside
+# ASCII does not reach mingw's std::filesystem as UTF-8 yet).
+winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
+user_home="$logs/Benutzer Jürgen"
+mkdir -p "$user_home/Roaming" "$user_home/Local" "$logs/Saved settings"
+APPDATA=$(winpath "$user_home/Roaming") LOCALAPPDATA=$(winpath "$user_home/Local")
+export APPDATA LOCALAPPDATA
+firmware="$logs/Firmware update/dorvane 1.64.hex"
+mkdir -p "$(dirname "$firmware")"
+gpasm -q -o "$firmware" tests/app/fixtures/firmware_164.asm
+# cli <expected exit status> <title> <arguments...>: dorvane-cli.exe from the
+# test folder, its output shown (the last lines of a long one).
+cli() {
+  local expected=$1 title=$2 status=0; shift 2
+  run_test_service "$logs/cli" dorvane-cli.exe "$@" </dev/null || status=$?
+  echo "dorvane-cli.exe $title (exit status $status):"
+  tr -d '\r' <"$logs/cli" | tail -8 | sed 's/^/  /'
+  if [ "$status" -ne "$expected" ]; then
+    tr -d '\r' <"$logs/cli"; echo "expected exit status $expected"; exit 1
+  fi
+}
+cli 0 list list
+for id in 12345678 00001A2C; do
+  grep -q "^0x$id  Dorvane (13)" "$logs/cli" || { echo "list: the meter 0x$id is missing"; exit 1; }
+done
+file_a=$(winpath "$logs/Saved settings/meter A.json")
+file_b=$(winpath "$logs/Saved settings/meter B.json")
+cli 0 "read" read --id 0x12345678
+cli 0 "save" save --id 0x12345678 "$file_a"
+cli 0 "save (second meter)" save --id 0x1A2C "$file_b"
+cli 0 "diff (no difference)" diff --id 0x12345678 "$file_a"
+# The second meter's settings onto the first, verified; then its own back.
+cli 0 "restore (another meter's settings)" restore --id 0x12345678 "$file_b" --yes
+cli 4 "diff (after the restore)" diff --id 0x12345678 "$file_a"
+cli 0 "restore (its own settings)" restore --id 0x12345678 "$file_a" --yes
+cli 0 "diff (restored)" diff --id 0x12345678 "$file_a"
+cli 0 "update" update --id 0x12345678 "$(winpath "$firmware")" --yes
+# The settings kept: only what the update itself sets (its start date) differs.
+cli 4 "diff (after the update: settings kept)" diff --id 0x12345678 "$file_a"
+if tr -d '\r' <"$logs/cli" | grep -v '^Setting ' | grep -qv '^Start Date/Time '; then
+  echo "the update changed settings besides its start date"; exit 1
+fi
+# A meter unplugged in the middle of a restore: exit 1, the way to go on said.
+echo "fault 0x1A2C unplug-after 20" >&7
+cli 1 "restore (the meter unplugged in the middle)" restore --id 0x1A2C "$file_a" --yes
+echo "plug 0x1A2C" >&7
+# Wine sets APPDATA and LOCALAPPDATA to its own profile's folders when a
+# program starts, whatever the caller gave: the log is looked for there too.
+log_file=$(find "$user_home" "$WINEPREFIX/drive_c/users" -path '*/Local/dorvane/operations.jsonl' | head -1)
+[ -s "$log_file" ] || { echo "no operations log in a Local\\dorvane folder"; exit 1; }
+echo "operations log: $(wc -l <"$log_file") entries in $log_file"
+echo "dorvane-cli.exe under Wine: done in $(( $(date +%s) - cli_started )) s"
 stop_sim
 sim_pid=
 echo "Windows: done in $(( $(date +%s) - started )) s"
