@@ -145,6 +145,11 @@ std::string WayBack(const meter::UpdateOutcome& outcome) {
   return WayBackOf(static_cast<std::int32_t>(journal->uniqueId), *journal);
 }
 
+std::string WayBackOfMeter(const Session& session, std::int32_t uniqueId) {
+  const auto journal = UnfinishedUpdateOf(session, uniqueId);
+  return journal ? WayBackOf(uniqueId, *journal) : std::string();
+}
+
 void SayJournalError(Session& session, const meter::UpdateOutcome& outcome) {
   if (outcome.journalError.empty()) return;
   std::string words = "The update's journal could not be written: " + outcome.journalError +

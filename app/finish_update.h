@@ -38,6 +38,9 @@ FinishChoice OfferToFinish(Session& session, std::int32_t uniqueId, bool inBootl
 // journal unfinished (empty otherwise): where the settings are and how the
 // update is finished.
 std::string WayBack(const meter::UpdateOutcome& outcome);
+// The same for meter `uniqueId`, from its unfinished journal (empty when its
+// last update finished).
+std::string WayBackOfMeter(const Session& session, std::int32_t uniqueId);
 
 // Says that a step of the update's journal could not be written, when it
 // could not: the next program would not know how far the update got.

@@ -5,13 +5,16 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
 
 #include "app/finish_update.h"
+#include "app/fleet_update_window.h"
 #include "app/meter_recovery.h"
 #include "app/session.h"
 #include "meter/device_scan.h"
+#include "meter/version.h"
 #include "platform/meter_lock.h"
 
 namespace app {
@@ -46,10 +49,15 @@ frmConnect::frmConnect(Session& session, QWidget* parent) : QDialog(parent), ses
   ExitEtalonnage = new QPushButton("Cancel", this);
   ExitEtalonnage->setObjectName("ExitEtalonnage");
   ExitEtalonnage->setAutoDefault(false);
+  UpdateFirmware = new QPushButton("Update Firmware\u2026", this);
+  UpdateFirmware->setObjectName("UpdateFirmware");
+  UpdateFirmware->setAutoDefault(false);
+  UpdateFirmware->setEnabled(false);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ViewAll);
   buttons->addStretch();
+  buttons->addWidget(UpdateFirmware);
   buttons->addWidget(ExitEtalonnage);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Listeeline);
@@ -60,6 +68,8 @@ frmConnect::frmConnect(Session& session, QWidget* parent) : QDialog(parent), ses
   connect(Listeeline, &QListWidget::itemActivated, this, &frmConnect::Listeeline_Click);
   connect(ViewAll, &QCheckBox::clicked, this, &frmConnect::ViewAll_Click);
   connect(ExitEtalonnage, &QPushButton::clicked, this, &frmConnect::ExitEtalonnage_Click);
+  connect(Listeeline, &QListWidget::itemChanged, this, &frmConnect::Ticked);
+  connect(UpdateFirmware, &QPushButton::clicked, this, &frmConnect::UpdateFirmware_Click);
 }
 
 void frmConnect::ShowModal(Session& session, QWidget* parent) {
@@ -81,6 +91,7 @@ void frmConnect::BuildList() {
   BusyPointer busy;
   Session::BusyScope exchange(session_);
   Listeeline->clear();
+  UpdateFirmware->setEnabled(false);
   const meter::DeviceList list = meter::ScanDevices(session_.state, session_.usb(), session_.link());
   for (const auto* lines : {&list.lines, &list.inUse, &list.bootloaders})
     for (const auto& line : *lines) AddLine(line, lines == &list.bootloaders);
@@ -96,10 +107,45 @@ void frmConnect::AddLine(const meter::DeviceLine& line, bool inBootloader) {
   item->setData(kUniqueIdRole, line.uniqueId);
   if (inBootloader) item->setData(kBootloaderRole, true);
   if (unfinished) item->setData(kUnfinishedRole, true);
+  // A running Dorvane that nobody else holds, or one that an unfinished
+  // update left in its boot loader, can be updated with others.
+  const bool running = !inBootloader && !line.inUseBy && line.productType == meter::kDorvaneProductType;
+  if (running || (inBootloader && unfinished)) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+}
+
+void frmConnect::Ticked(QListWidgetItem* item) {
+  if (loading_ || !(item->flags() & Qt::ItemIsUserCheckable)) return;
+  // The view reports the click that toggled the tick right after this: it
+  // must not pick the meter. Anything later is a click of its own.
+  ticking_ = true;
+  QTimer::singleShot(0, this, [this] { ticking_ = false; });
+  UpdateFirmware->setEnabled(!TickedMeters().empty());
+}
+
+std::vector<meter::FleetMeter> frmConnect::TickedMeters() const {
+  std::vector<meter::FleetMeter> meters;
+  for (int row = 0; row < Listeeline->count(); ++row) {
+    const auto* item = Listeeline->item(row);
+    if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked)
+      meters.push_back({static_cast<std::uint32_t>(item->data(kUniqueIdRole).toInt()),
+                        item->data(kBootloaderRole).toBool()});
+  }
+  return meters;
+}
+
+void frmConnect::UpdateFirmware_Click() {
+  UpdateMeters(session_, TickedMeters(), this);
+  // What the run left: new versions, and the marks of updates left unfinished.
+  loading_ = true;
+  BuildList();
+  loading_ = false;
 }
 
 void frmConnect::Listeeline_Click() {
-  if (loading_) return;
+  if (loading_ || ticking_) return;
   QListWidgetItem* item = Listeeline->currentItem();
   if (item == nullptr) return;
   // A meter that another program talks to is not touched: the lock says who

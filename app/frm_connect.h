@@ -1,15 +1,19 @@
 #pragma once
 // frmConnect, the device list: every device of the maker's family that answers
 // its version request, one line each; a click on a line picks the meter.
+// Dorvane lines carry a tick: "Update Firmware..." updates the ticked meters
+// together (app/fleet_update_window.h).
 // Opened modally by the start-up and the "Connect" menus.
 #include <QDialog>
 #include <functional>
 
 #include "meter/device_scan.h"
+#include "meter/fleet_update.h"
 #include "meter/operation_result.h"
 
 class QCheckBox;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace app {
@@ -32,19 +36,25 @@ class frmConnect : public QDialog {
   QListWidget* Listeeline;
   QCheckBox* ViewAll;
   QPushButton* ExitEtalonnage;
+  QPushButton* UpdateFirmware;
 
  public slots:
   void Listeeline_Click();
   void ViewAll_Click();
   void ExitEtalonnage_Click();
+  void UpdateFirmware_Click();
 
  private:
   void BuildList();
   void AddLine(const meter::DeviceLine& line, bool inBootloader);
   std::function<meter::OperationResult()> ReadOnly();
+  void Ticked(QListWidgetItem* item);
+  std::vector<meter::FleetMeter> TickedMeters() const;
 
   Session& session_;
   bool loading_ = false;
+  // Set while the click that changed a tick is handled: it picks nothing.
+  bool ticking_ = false;
 };
 
 }  // namespace app

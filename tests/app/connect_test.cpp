@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -72,6 +74,32 @@ TEST_F(DeviceListWindow, ClickingALinePicksTheMeter) {
   EXPECT_FALSE(session.state.TimeOut);
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// A click on a meter's tick box marks it for "Update Firmware..." and picks
+// nothing; the next click on the line picks it as before.
+TEST_F(DeviceListWindow, ClickingATickMarksTheMeterAndPicksNothing) {
+  window.show();
+  window.Load();
+  QListWidgetItem* line = window.Listeeline->item(0);
+  ASSERT_TRUE(line->flags() & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(window.UpdateFirmware->isEnabled());
+  QStyleOptionViewItem box;
+  box.initFrom(window.Listeeline);
+  box.rect = window.Listeeline->visualItemRect(line);
+  box.features = QStyleOptionViewItem::HasCheckIndicator;
+  const QRect tick = window.Listeeline->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box,
+                                                                window.Listeeline);
+  QTest::mouseClick(window.Listeeline->viewport(), Qt::LeftButton, {}, tick.center());
+  EXPECT_EQ(line->checkState(), Qt::Checked);
+  EXPECT_TRUE(window.UpdateFirmware->isEnabled());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(session.state.connected);
+  QCoreApplication::processEvents();
+  QTest::mouseClick(window.Listeeline->viewport(), Qt::LeftButton, {},
+                    window.Listeeline->visualItemRect(line).center());
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_EQ(session.state.UsbId, kMeter);
 }
 
 // One owner per meter: the meter picked in the list is this program's until
