@@ -30,6 +30,23 @@ std::size_t Width(const std::string& text) {
 
 using Cells = std::array<std::string, 7>;
 
+// A message of several paragraphs (the programmer's failure) on one line: a
+// line break would tear the table apart.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  bool blank = false;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r' || c == ' ') {
+      blank = !line.empty();
+      continue;
+    }
+    if (blank) line += ' ';
+    blank = false;
+    line += c;
+  }
+  return line;
+}
+
 Cells CellsOf(const meter::FleetRow& row) {
   return {IdText(row.uniqueId),
           Serial(row),
@@ -37,7 +54,7 @@ Cells CellsOf(const meter::FleetRow& row) {
           std::string(meter::Describe(row.result)),
           std::string(meter::Describe(row.settings)),
           row.backup.empty() ? "-" : row.backup.string(),
-          row.message.empty() ? "-" : row.message};
+          row.message.empty() ? "-" : OneLine(row.message)};
 }
 
 }  // namespace

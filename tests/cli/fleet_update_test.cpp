@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/fleet_output.h"
 #include "meter/operations_log.h"
 #include "meter/parameter_map.h"
 #include "meter/settings_file.h"
@@ -281,6 +282,29 @@ TEST_F(FleetUpdate, ExitStatusesAndJsonKeys) {
       << rows.at(kMeter164);
   EXPECT_EQ(rows.at(kMeter152)["result"], "done");
   EXPECT_EQ(rows.at(kMeter152)["firmware_after"], "1.52");
+}
+
+// The programmer's failure comes in paragraphs; the table keeps one line per
+// meter all the same, and the JSON keeps the message as it is.
+TEST(FleetTable, AMessageOfSeveralParagraphsKeepsItsMeterOnOneLine) {
+  meter::FleetRow failed;
+  failed.uniqueId = 0x2C3D;
+  failed.result = meter::FleetResult::Failed;
+  failed.message = "fwloader ended with exit status 3.\n\nThe meter may be waiting in its boot loader";
+  meter::FleetRow done;
+  done.uniqueId = 0x1A2B;
+  done.result = meter::FleetResult::Done;
+  std::ostringstream table;
+  PrintFleetTable({failed, done}, table);
+  std::istringstream lines(table.str());
+  std::vector<std::string> all;
+  for (std::string line; std::getline(lines, line);) all.push_back(line);
+  ASSERT_EQ(all.size(), 3u) << table.str();
+  EXPECT_NE(all[1].find("exit status 3. The meter may be waiting"), std::string::npos) << all[1];
+  EXPECT_EQ(all[2].rfind("0x00001A2B ", 0), 0u) << table.str();
+  std::ostringstream json;
+  PrintFleetJson({failed}, json);
+  EXPECT_EQ(nlohmann::json::parse(json.str())[0]["message"], failed.message);
 }
 
 }  // namespace
