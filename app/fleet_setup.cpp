@@ -9,6 +9,7 @@
 #include "meter/hex_file_check.h"
 #include "meter/operations_log.h"
 #include "meter/programmer_command.h"
+#include "meter/update_steps.h"
 
 namespace app {
 
@@ -29,10 +30,17 @@ meter::FleetSetup FleetSetupFor(Session& session, const std::string& hexPath) {
     return meter::ChangeRecords{meter::BackupStore(), meter::OperationsLog(meter::DefaultOperationsLogPath()),
                                 meter::program::kDorvane, lookup, names};
   };
+  // The workers start fwloader themselves, in batch mode: a Qt process made
+  // on a worker thread cannot belong to the window, and a run over several
+  // meters must not stop at each meter's "Programming complete." box. Its
+  // exit status says how it ended; the table shows it.
   setup.programmer = [&runner = session.runner(), folder, hexPath,
                       language = session.config().Language()](std::uint32_t id) {
-    const auto start = meter::ProgrammerStartFor(folder, static_cast<std::int32_t>(id), hexPath, language);
-    return runner.runAndWait(start.program, start.arguments);
+    auto start = meter::ProgrammerStartFor(folder, static_cast<std::int32_t>(id), hexPath, language);
+    start.arguments.back() += ";batch";
+    return runner.runFromWorker(
+        start.program, start.arguments,
+        std::chrono::duration_cast<std::chrono::milliseconds>(meter::kProgrammerTimeLimit));
   };
   return setup;
 }

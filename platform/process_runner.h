@@ -1,6 +1,7 @@
 #pragma once
 // Starting another program and waiting for it to end. The program is always
 // named by its absolute path and started without a shell.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ class ProcessRunner {
   // Starts `program` with `arguments` and waits, without a time limit, until it
   // ends.
   virtual ProcessExit runAndWait(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  // The same from a worker thread, stopped after `limit`: nothing of a
+  // window's thread is used (a window's process objects belong to its
+  // thread), and the started program gets the meters' owner like any other.
+  virtual ProcessExit runFromWorker(const std::string& program, const std::vector<std::string>& arguments,
+                                    std::chrono::milliseconds limit);
 };
 
 }  // namespace platform

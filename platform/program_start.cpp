@@ -1,4 +1,5 @@
 #include "platform/program_start.h"
+#include "platform/meter_lock.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -226,5 +227,11 @@ ProcessExit RunBounded(const std::string& program, const std::vector<std::string
   return exit;
 }
 #endif
+
+ProcessExit ProcessRunner::runFromWorker(const std::string& program,
+                                         const std::vector<std::string>& arguments,
+                                         std::chrono::milliseconds limit) {
+  return RunBounded(program, arguments, MeterOwnerEntry(), limit, ArgumentForm::AsWritten);
+}
 
 }  // namespace platform

@@ -45,24 +45,19 @@ class SteppingClock : public platform::fakes::TestClock {
   }
 };
 
-// The real programmer without its window; `beforeRun` gets the meter's id
-// (its USBID option) as the programmer starts on it.
-class BatchRunner : public platform::ProcessRunner {
+// The real programmer; `beforeRun` gets the meter's id (its USBID option)
+// as the programmer starts on it from the update's worker.
+class HookedRunner : public app::QtProcessRunner {
  public:
-  platform::ProcessExit runAndWait(const std::string& program,
-                                   const std::vector<std::string>& arguments) override {
-    auto batch = arguments;
-    const auto& options = batch.back();
+  platform::ProcessExit runFromWorker(const std::string& program, const std::vector<std::string>& arguments,
+                                      std::chrono::milliseconds limit) override {
+    const auto& options = arguments.back();
     const auto at = options.find("USBID=");
     if (beforeRun && at != std::string::npos)
       beforeRun(static_cast<std::uint32_t>(std::stol(options.substr(at + 6))));
-    batch.back() += ";batch";
-    return real_.runAndWait(program, batch);
+    return QtProcessRunner::runFromWorker(program, arguments, limit);
   }
   std::function<void(std::uint32_t id)> beforeRun;
-
- private:
-  app::QtProcessRunner real_;
 };
 
 class DeviceListFleetUpdate : public ::testing::Test {
@@ -110,7 +105,7 @@ class DeviceListFleetUpdate : public ::testing::Test {
   sim::Service service_;
   platform::fakes::ScriptedPrompter prompter_;
   SteppingClock clock_;
-  BatchRunner runner_;
+  HookedRunner runner_;
   meter::LoadedLinkLibrary link_{DORVANE_OUT_DIR};
   app::Session session_{app::Environment{prompter_, clock_, runner_, link_, data_.path()}};
 };
