@@ -116,12 +116,8 @@ status=0
 
 echo "-- under Wine ($($wine --version))"
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-wine.XXXXXX")
-# UTF-8 file names on this side, whatever the caller's locale. Wine names
-# the fresh prefix's profile after WINEUSERNAME, and sets APPDATA and
-# LOCALAPPDATA to its folders: the user's folders hold blanks and letters
-# outside ASCII.
-WINEUSERNAME="Jürgen Ærø Test"
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= LC_ALL=C.UTF-8 WINEUSERNAME
+# UTF-8 file names on this side, whatever the caller's locale.
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= LC_ALL=C.UTF-8
 logs=$(mktemp -d)
 cleanup() {
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
@@ -236,8 +232,11 @@ list_meters "after programming again"
 
 echo "-- dorvane-cli.exe under Wine, against ardv-sim over TCP"
 cli_started=$(date +%s)
-# The user's folders in the Wine profile named above; a settings file and
-# the HEX file under blanks and letters inside and outside the ANSI code page.
+# A settings file and the HEX file under blanks and letters inside and
+# outside the ANSI code page. Wine 8 sets APPDATA and LOCALAPPDATA to its
+# profile's folders (named after the Unix user, whatever WINEUSERNAME or the
+# shell folders in the registry say), so the user's folders stay as Wine
+# makes them.
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 mkdir -p "$logs/Saved settings"
 firmware="$odd_folder/Łódź Ωμέγα réglé 1.64.hex"
@@ -283,13 +282,13 @@ echo "fault 0x1A2C unplug-after 20" >&7
 cli 1 "restore (the meter unplugged in the middle)" restore --id 0x1A2C "$file_a" --yes
 echo "plug 0x1A2C" >&7
 # The operations log in the user's own folder; the update's entry names its
-# backup there, in UTF-8.
-log_file="$WINEPREFIX/drive_c/users/$WINEUSERNAME/AppData/Local/dorvane/operations.jsonl"
-[ -s "$log_file" ] || { find "$WINEPREFIX/drive_c/users" -name operations.jsonl; echo "no operations log in $log_file"; exit 1; }
-echo "operations log: $(wc -l <"$log_file") entries in C:\\users\\$WINEUSERNAME\\AppData\\Local\\dorvane\\operations.jsonl"
+# backup there.
+log_file=$(find "$WINEPREFIX/drive_c/users" -path '*/Local/dorvane/operations.jsonl' | head -1)
+[ -s "$log_file" ] || { echo "no operations log in a Local\\dorvane folder"; exit 1; }
+echo "operations log: $(wc -l <"$log_file") entries in $log_file"
 backup=$(sed -nE 's/.*"backup":"([^"]*)".*/\1/p' "$log_file" | tail -1)
 case "$backup" in
-  *"$WINEUSERNAME"*) echo "the update's backup, as the log names it: $backup" ;;
+  *AppData*) echo "the update's backup, as the log names it: $backup" ;;
   *) cat "$log_file"; echo "the log names no backup in the user's folder"; exit 1 ;;
 esac
 echo "dorvane-cli.exe under Wine: done in $(( $(date +%s) - cli_started )) s"

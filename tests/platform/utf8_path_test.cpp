@@ -58,9 +58,12 @@ TEST(Utf8Path, FileMadeByTextNameIsFoundUnderThatName) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       found.push_back(platform::Utf8FromPath(entry.path().filename()));
     EXPECT_EQ(found, std::vector<std::string>{name.text});
-    std::ifstream in(platform::PathFromUtf8(platform::Utf8FromPath(file)));
     std::string read;
-    std::getline(in, read);
+    {
+      // Closed before the removal: Windows removes no open file.
+      std::ifstream in(platform::PathFromUtf8(platform::Utf8FromPath(file)));
+      std::getline(in, read);
+    }
     EXPECT_EQ(read, name.what);
     std::filesystem::remove(file);
   }
