@@ -5,6 +5,7 @@
 #include "cli/unfinished_update.h"
 #include "cli/unique_id.h"
 #include "meter/version.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -42,7 +43,7 @@ Outcome RunList(const Request& request, Context& context) {
       for (const auto& line : *lines) {
         const auto unfinished = UnfinishedUpdate(context, static_cast<std::uint32_t>(line.uniqueId));
         devices.push_back(DeviceJson(line, unfinished));
-        if (unfinished) devices.back()["backup"] = unfinished->backup.string();
+        if (unfinished) devices.back()["backup"] = platform::Utf8FromPath(unfinished->backup);
       }
     out << devices.dump(2) << '\n';
   } else {

@@ -6,6 +6,7 @@
 #include "meter/operations_log.h"
 #include "meter/operations_log_json.h"
 #include "meter/readable_value.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -37,7 +38,7 @@ Outcome RunLog(const Request& request, Context& context) {
     return Fail(Result::FileUnreadable, reading.error + "; check the file's rights");
   auto& console = context.console();
   for (const int line : reading.damagedLines)
-    console.err << kProgram << ": warning: line " << line << " of " << log.file().string()
+    console.err << kProgram << ": warning: line " << line << " of " << platform::Utf8FromPath(log.file())
                 << " is damaged and was skipped\n";
   if (request.json) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();

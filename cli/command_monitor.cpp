@@ -16,6 +16,7 @@
 #include "cli/number_text.h"
 #include "cli/operation_outcome.h"
 #include "meter/operations_log.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -52,7 +53,7 @@ class CsvOutput {
  public:
   CsvOutput(const std::string& path, std::ostream& out) : path_(path), out_(path == "-" ? &out : nullptr) {
     if (!out_ && !path.empty()) {
-      file_.open(path, std::ios::out | std::ios::trunc);
+      file_.open(platform::PathFromUtf8(path), std::ios::out | std::ios::trunc);
       out_ = file_.is_open() ? &file_ : nullptr;
     }
   }

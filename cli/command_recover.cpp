@@ -16,6 +16,7 @@
 #include "meter/backup_store.h"
 #include "meter/firmware_version.h"
 #include "meter/settings_file.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -44,8 +45,9 @@ Outcome LoadNewestBackup(Context& context, std::uint32_t id, meter::UpdatePlan& 
   if (!newest) return Done();
   const auto loaded = meter::ReadSettingsFile(newest->path);
   if (!loaded.snapshot)
-    return Fail(Result::FileUnreadable, "the backup " + newest->path.string() + " cannot be read: " +
-                                            loaded.error + "; nothing was sent to the meter");
+    return Fail(Result::FileUnreadable, "the backup " + platform::Utf8FromPath(newest->path) +
+                                            " cannot be read: " + loaded.error +
+                                            "; nothing was sent to the meter");
   plan.settings = loaded.snapshot->block;
   plan.settingsFile = newest->path;
   return Done();
@@ -55,7 +57,7 @@ Outcome LoadNewestBackup(Context& context, std::uint32_t id, meter::UpdatePlan& 
 // either the backup is named with the command that restores it.
 bool RestoreAnswer(Context& context, const Request& request, const meter::UpdatePlan& plan) {
   if (request.restoreBackup) return true;
-  const std::string backup = plan.settingsFile.string();
+  const std::string backup = platform::Utf8FromPath(plan.settingsFile);
   if (context.console().inputIsTerminal &&
       Confirm(context.console(), "Restore the newest backup " + backup + "?", false).ok())
     return true;
@@ -110,10 +112,11 @@ Outcome RunRecover(const Request& request, Context& context) {
   if (!plan.settings) {
     out << "No backup of the meter " << IdText(id) << " was found; its settings are the firmware's\n";
   } else if (outcome.settings == meter::SettingsFate::Kept) {
-    out << "The meter holds the settings of its newest backup " << plan.settingsFile.string() << '\n';
+    out << "The meter holds the settings of its newest backup " << platform::Utf8FromPath(plan.settingsFile)
+        << '\n';
   } else if (outcome.settings == meter::SettingsFate::Restored) {
     out << "Restored " << outcome.differences.size() << " setting(s) from the backup "
-        << plan.settingsFile.string() << ", verified\n";
+        << platform::Utf8FromPath(plan.settingsFile) << ", verified\n";
     PrintDifferences(outcome.differences, "after programming", "backup", out);
   }
   return Done();

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/unique_id.h"
 #include "meter/settings_file.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -14,7 +15,8 @@ Outcome RunSave(const Request& request, Context& context) {
   const auto snapshot =
       meter::MakeSnapshot(link.block().ParamsLus, link.selectedId(), link.selected().productType,
                           context.environment.clock.wallTime());
-  if (const auto error = meter::WriteSettingsFile(request.file, snapshot); !error.empty())
+  if (const auto error = meter::WriteSettingsFile(platform::PathFromUtf8(request.file), snapshot);
+      !error.empty())
     return Fail(Result::OutputFailed,
                 error + "; choose another file or folder. Nothing was changed on the meter");
   context.console().out << "Saved the settings of the meter " << IdText(link.selectedId()) << " to "

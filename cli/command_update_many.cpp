@@ -15,6 +15,7 @@
 #include "meter/hex_file_check.h"
 #include "meter/programmer_command.h"
 #include "meter/version.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -104,7 +105,7 @@ meter::FleetSetup SetupFor(Context& context, const std::filesystem::path& hexFil
   };
   setup.programmer = [&environment, hexFile, language = context.config.Language()](std::uint32_t id) {
     auto start = meter::ProgrammerStartFor(environment.programFolder, static_cast<std::int32_t>(id),
-                                           hexFile.string(), language);
+                                           platform::Utf8FromPath(hexFile), language);
     start.arguments.back() += ";batch";
     return environment.runProgram(start.program, start.arguments);
   };
@@ -129,7 +130,7 @@ void PrintNotes(Context& context, const std::vector<meter::FleetRow>& rows,
           << " was made but not logged: " << row.logError << '\n';
     if (row.unfinished && row.result != meter::FleetResult::Done)
       err << kProgram << ": the update of the meter " << id << " did not finish; finish it with "
-          << FinishCommand(row.uniqueId) << " '" << hexFile.string() << "'\n";
+          << FinishCommand(row.uniqueId) << " '" << platform::Utf8FromPath(hexFile) << "'\n";
   }
 }
 
@@ -137,7 +138,7 @@ void PrintNotes(Context& context, const std::vector<meter::FleetRow>& rows,
 
 Outcome RunUpdateMany(const Request& request, Context& context) {
   if (auto refused = RefusedHexFile(context, request.file)) return *refused;
-  const auto hexFile = std::filesystem::absolute(request.file);
+  const auto hexFile = std::filesystem::absolute(platform::PathFromUtf8(request.file));
   // Refused once, before any meter is sent into its boot loader.
   if (const auto refusal = meter::HexFileRefusal(hexFile, context.environment.programFolder))
     return Fail(Result::FileUnreadable, *refusal + "; nothing was sent to any meter");

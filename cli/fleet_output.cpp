@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/unique_id.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -53,7 +54,7 @@ Cells CellsOf(const meter::FleetRow& row) {
           Firmware(row),
           std::string(meter::Describe(row.result)),
           std::string(meter::Describe(row.settings)),
-          row.backup.empty() ? "-" : row.backup.string(),
+          row.backup.empty() ? "-" : platform::Utf8FromPath(row.backup),
           row.message.empty() ? "-" : OneLine(row.message)};
 }
 
@@ -109,7 +110,7 @@ void PrintFleetJson(const std::vector<meter::FleetRow>& rows, std::ostream& out)
         {"firmware_after", textOrNull(row.firmwareAfter)},
         {"result", meter::Describe(row.result)},
         {"settings", meter::Describe(row.settings)},
-        {"backup", textOrNull(row.backup.string())},
+        {"backup", textOrNull(platform::Utf8FromPath(row.backup))},
         {"message", row.message},
     });
   out << array.dump(2) << '\n';

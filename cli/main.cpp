@@ -13,6 +13,7 @@
 #include "meter/operations_log.h"
 #include "platform/console.h"
 #include "platform/info_options.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   platform::UseUtf8Console();
 
   const auto folder = config::ProgramFolder();
-  meter::LoadedLinkLibrary link(folder.string(), std::cerr);
+  meter::LoadedLinkLibrary link(platform::Utf8FromPath(folder), std::cerr);
   platform::SystemClock clock;
   cli::Environment environment{
       {std::cin, std::cout, std::cerr, platform::InputIsTerminal(), platform::ErrorIsTerminal()},

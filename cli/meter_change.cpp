@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/operation_outcome.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -23,7 +24,7 @@ Outcome MakeRecordedChange(Context& context, const char* operation, const meter:
                 "the backup of the meter could not be written (" + recorded.stopped +
                     "); nothing was sent to the meter. Free some space or check the rights "
                     "of " +
-                    context.environment.backups.string());
+                    platform::Utf8FromPath(context.environment.backups));
   if (!recorded.logError.empty())
     context.console().err << kProgram
                           << ": warning: the change was made but not logged: " << recorded.logError << '\n';

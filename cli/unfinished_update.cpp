@@ -12,6 +12,7 @@
 #include "meter/parameter_map.h"
 #include "meter/settings_file.h"
 #include "meter/unfinished_update.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -54,10 +55,10 @@ void PrintFinished(Context& context, const meter::UpdateJournal& journal,
   out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block())
       << " (was " << journal.firmwareBefore << "); its unfinished update is finished\n";
   if (outcome.settings == meter::SettingsFate::Kept) {
-    out << "Settings kept, as in the backup " << journal.backup.string() << '\n';
+    out << "Settings kept, as in the backup " << platform::Utf8FromPath(journal.backup) << '\n';
   } else {
     out << "Restored " << outcome.differences.size() << " setting(s) from the backup "
-        << journal.backup.string() << ", verified:\n";
+        << platform::Utf8FromPath(journal.backup) << ", verified:\n";
     PrintDifferences(outcome.differences, "after the cut", "backup", out);
   }
 }
@@ -71,28 +72,30 @@ Outcome FinishUpdate(Context& context, const Request& request, meter::UpdateJour
   const auto id = journal.uniqueId;
   std::int32_t serial = journal.serialNumber;
   if (auto failed = SerialNumberNow(context, inBootloader, serial)) return *failed;
-  const auto hexFile = std::filesystem::absolute(request.file);
-  meter::UpdatePlan plan = CheckedPlan(context, hexFile.string());
+  const auto hexFile = std::filesystem::absolute(platform::PathFromUtf8(request.file));
+  meter::UpdatePlan plan = CheckedPlan(context, platform::Utf8FromPath(hexFile));
   const auto planning = meter::PlanFinish(journal, JournalOf(context, id), serial, hexFile, plan);
   if (!planning.note.empty()) context.console().err << kProgram << ": note: " << planning.note << '\n';
   if (!planning.refused.empty())
     return Fail(Result::FileUnreadable, planning.refused + "; nothing was sent to the meter");
   context.console().err << kProgram << ": the last update of the meter " << IdText(id)
                         << " did not finish (after " << meter::StepName(journal.step)
-                        << "); finishing it with the backup " << journal.backup.string() << '\n';
+                        << "); finishing it with the backup " << platform::Utf8FromPath(journal.backup)
+                        << '\n';
   plan.operation =
       request.command == Command::Recover ? meter::operation::kRecover : meter::operation::kUpdate;
   // Finishing restores the settings from before the update: nothing to ask.
   UpdateProgress front(context, [](const auto&) { return true; });
-  auto meter = UpdateMeterOf(context, hexFile.string());
+  auto meter = UpdateMeterOf(context, platform::Utf8FromPath(hexFile));
   const auto outcome = RunWatched(context, meter, plan, front);
   if (!outcome.ok()) {
     auto failed = FailedUpdate(context, outcome, "finishing its update");
     if (failed.result == Result::ProgrammerFailed)
       failed.message = outcome.result.what + " The meter " + IdText(id) + WhereLeft(outcome, inBootloader);
     if (outcome.backupNotSaved.empty() && outcome.hexRefused.empty() && !outcome.stopped)
-      failed.message += ". Its settings from before the update are in " + journal.backup.string() +
-                        "; finish the update with " + FinishCommand(id) + " '" + hexFile.string() + "'";
+      failed.message += ". Its settings from before the update are in " +
+                        platform::Utf8FromPath(journal.backup) + "; finish the update with " +
+                        FinishCommand(id) + " '" + platform::Utf8FromPath(hexFile) + "'";
     return failed;
   }
   PrintFinished(context, journal, outcome);
@@ -131,7 +134,7 @@ void NoticeUnfinished(Context& context, std::uint32_t id) {
   if (!journal) return;
   context.console().err << kProgram << ": note: the last firmware update of the meter " << IdText(id)
                         << " did not finish (after " << meter::StepName(journal->step) << "); finish it with "
-                        << FinishCommand(id) << " " << journal->hexFile.string() << '\n';
+                        << FinishCommand(id) << " " << platform::Utf8FromPath(journal->hexFile) << '\n';
 }
 
 }  // namespace cli

@@ -12,6 +12,7 @@
 #include "meter/hex_file_check.h"
 #include "meter/programmer_command.h"
 #include "meter/version.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -56,9 +57,10 @@ meter::UpdateMeter UpdateMeterOf(Context& context, const std::string& hexFile) {
   meter.programmer = [&context, &link, hexFile] {
     // The programmer is given the file by its absolute path, in the language
     // chosen in config.xml; batch mode reports through its exit status.
-    auto start =
-        meter::ProgrammerStartFor(context.environment.programFolder, link.session().UsbId,
-                                  std::filesystem::absolute(hexFile).string(), context.config.Language());
+    auto start = meter::ProgrammerStartFor(
+        context.environment.programFolder, link.session().UsbId,
+        platform::Utf8FromPath(std::filesystem::absolute(platform::PathFromUtf8(hexFile))),
+        context.config.Language());
     start.arguments.back() += ";batch";
     return context.environment.runProgram(start.program, start.arguments);
   };
@@ -67,9 +69,9 @@ meter::UpdateMeter UpdateMeterOf(Context& context, const std::string& hexFile) {
 
 meter::UpdatePlan CheckedPlan(Context& context, const std::string& hexFile) {
   meter::UpdatePlan plan;
-  plan.hexFile = std::filesystem::absolute(hexFile);
+  plan.hexFile = std::filesystem::absolute(platform::PathFromUtf8(hexFile));
   plan.names = context.names;
-  plan.checkHexFile = [&context, file = std::filesystem::absolute(hexFile)] {
+  plan.checkHexFile = [&context, file = std::filesystem::absolute(platform::PathFromUtf8(hexFile))] {
     return meter::HexFileRefusal(file, context.environment.programFolder);
   };
   return plan;
@@ -102,7 +104,7 @@ Outcome FailedUpdate(Context& context, const meter::UpdateOutcome& outcome, cons
                 "the backup of the meter could not be written (" + outcome.backupNotSaved +
                     "); nothing was sent to the meter. Free some space or check the rights "
                     "of " +
-                    context.environment.backups.string());
+                    platform::Utf8FromPath(context.environment.backups));
   if (!outcome.hexRefused.empty())
     return Fail(Result::FileUnreadable, outcome.hexRefused + "; nothing was sent to the meter " + IdText(id));
   if (outcome.stopped)
@@ -115,19 +117,20 @@ Outcome FailedUpdate(Context& context, const meter::UpdateOutcome& outcome, cons
   // Once the meter was sent into its boot loader, the settings live in the
   // backup and the journal knows how far the update got.
   if (outcome.reached >= meter::UpdateStep::Programmer && !outcome.backup.empty()) {
-    failed.message += ". Its settings from before the update are in " + outcome.backup.string();
+    failed.message +=
+        ". Its settings from before the update are in " + platform::Utf8FromPath(outcome.backup);
     if (const auto journal = UnfinishedUpdate(context, id))
-      failed.message +=
-          "; finish the update with " + FinishCommand(id) + " '" + journal->hexFile.string() + "'";
+      failed.message += "; finish the update with " + FinishCommand(id) + " '" +
+                        platform::Utf8FromPath(journal->hexFile) + "'";
     else
       failed.message += "; put them back with dorvane-cli restore --id " + IdText(id) + " '" +
-                        outcome.backup.string() + "'";
+                        platform::Utf8FromPath(outcome.backup) + "'";
   }
   return failed;
 }
 
 std::optional<Outcome> RefusedHexFile(Context& context, const std::string& file) {
-  if (!std::ifstream(file))
+  if (!std::ifstream(platform::PathFromUtf8(file)))
     return Fail(Result::FileUnreadable, "cannot read " + file + "; check the path and its rights");
   const auto& lookup = context.meter.lookup();
   if (const auto refusal = meter::RefusedHexPath(file))

@@ -1,4 +1,5 @@
 #include "config/atomic_file.h"
+#include "platform/utf8_path.h"
 
 #include <atomic>
 #include <cerrno>
@@ -220,12 +221,12 @@ void WatchFolderFlushes(FolderFlushWatcher watcher) {
 }
 
 std::vector<std::filesystem::path> TemporaryFilesOf(const std::filesystem::path& target) {
-  const std::string prefix = target.filename().string() + kTemporaryMark;
+  const std::string prefix = platform::Utf8FromPath(target.filename()) + kTemporaryMark;
   std::vector<std::filesystem::path> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(FolderOf(target), ec), end; !ec && it != end;
        it.increment(ec)) {
-    if (it->path().filename().string().rfind(prefix, 0) == 0) found.push_back(it->path());
+    if (platform::Utf8FromPath(it->path().filename()).rfind(prefix, 0) == 0) found.push_back(it->path());
   }
   return found;
 }

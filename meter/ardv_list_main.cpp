@@ -7,6 +7,7 @@
 #include "meter/link_library.h"
 #include "meter/multiusb.h"
 #include "platform/program_folder.h"
+#include "platform/utf8_path.h"
 
 namespace {
 // The scan shows no message; anything else would go to standard error.
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   }
   meter::SessionState session;
   ConsolePrompter prompter;
-  meter::LoadedLinkLibrary link(platform::ProgramFolder().string());
+  meter::LoadedLinkLibrary link(platform::Utf8FromPath(platform::ProgramFolder()));
   meter::Multiusb usb(session, prompter, nullptr, link);
   const auto count = link.USB_GetDeviceCount();
   const auto list = meter::ScanDevices(session, usb, link);

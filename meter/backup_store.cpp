@@ -11,6 +11,7 @@
 #include "config/atomic_file.h"
 #include "config/folder_lock.h"
 #include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 
@@ -59,7 +60,7 @@ std::optional<int> SequenceOf(std::string_view digits) {
 // "<time>-<operation>[-<n>].json"
 std::optional<ParsedName> ParseName(const std::filesystem::path& file) {
   if (file.extension() != ".json") return std::nullopt;
-  const std::string stem = file.stem().string();
+  const std::string stem = platform::Utf8FromPath(file.stem());
   const auto dash = stem.find('-');
   if (dash == std::string::npos || !IsFileTime(std::string_view(stem).substr(0, dash))) return std::nullopt;
   ParsedName parsed{{file, stem.substr(0, dash), stem.substr(dash + 1)}};
@@ -116,13 +117,15 @@ BackupSave CreateBackup(const std::filesystem::path& folder, const std::string& 
       case config::Creation::Failed: {
         const int reason = errno;
         return {{},
-                "Cannot save the backup. Cannot write " + path.string() +
+                "Cannot save the backup. Cannot write " + platform::Utf8FromPath(path) +
                     (reason != 0 ? std::string(": ") + std::strerror(reason) : "") +
                     ". Nothing was changed."};
       }
     }
   }
-  return {{}, "Cannot save the backup: every name of this second in " + folder.string() + " is taken."};
+  return {{},
+          "Cannot save the backup: every name of this second in " + platform::Utf8FromPath(folder) +
+              " is taken."};
 }
 
 }  // namespace
@@ -148,7 +151,9 @@ BackupSave BackupStore::save(const SettingsSnapshot& snapshot, std::string_view 
   const auto folder = folderOf(snapshot.uniqueId);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return {{}, "Cannot make the backups folder " + folder.string() + ": " + ec.message() + "."};
+  if (ec)
+    return {{},
+            "Cannot make the backups folder " + platform::Utf8FromPath(folder) + ": " + ec.message() + "."};
   return CreateBackup(folder, time, operation, snapshot);
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/utf8_path.h"
 #include "programmer/core/hex_file.h"
 #include "programmer/core/ini_file.h"
 #include "programmer/core/row_file.h"
@@ -98,7 +99,7 @@ bool StartsAnApplication(const std::vector<programmer::Row>& image) {
 
 std::optional<std::string> HexFileRefusal(const std::filesystem::path& hexFile,
                                           const std::filesystem::path& programFolder) {
-  const std::string name = "The HEX file " + hexFile.string() + " cannot be programmed: ";
+  const std::string name = "The HEX file " + platform::Utf8FromPath(hexFile) + " cannot be programmed: ";
   std::ifstream in(hexFile, std::ios::binary);
   if (!in) return name + "it cannot be read";
   if (auto why = NotWellFormed(programmer::CheckHexStream(in))) return name + *why;

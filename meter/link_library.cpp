@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/shared_library.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 
@@ -48,7 +49,7 @@ const char* LinkLibraryFileName() {
 }
 
 struct LoadedLinkLibrary::Binding {
-  explicit Binding(const std::string& path) : library(path) {}
+  explicit Binding(const std::string& path) : library(platform::PathFromUtf8(path)) {}
   platform::SharedLibrary library;
   CountFn count = nullptr;
   IdFn uniqueId = nullptr;
@@ -67,7 +68,7 @@ LoadedLinkLibrary::~LoadedLinkLibrary() = default;
 
 LoadedLinkLibrary::Binding& LoadedLinkLibrary::bound() {
   if (binding_) return *binding_;
-  const std::string path = (std::filesystem::path(folder_) / LinkLibraryFileName()).string();
+  const std::string path = platform::Utf8FromPath(platform::PathFromUtf8(folder_) / LinkLibraryFileName());
   binding_ = std::make_unique<Binding>(path);
   const platform::SharedLibrary& library = binding_->library;
   if (!library.loaded()) {

@@ -12,6 +12,7 @@
 #include "platform/line_append.h"
 #include "platform/local_time.h"
 #include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 
@@ -69,7 +70,7 @@ LogReading OperationsLog::Read(std::optional<std::uint32_t> uniqueId) const {
   if (status.type() == std::filesystem::file_type::not_found) return reading;
   std::ifstream in(file_, std::ios::binary);
   if (status.type() != std::filesystem::file_type::regular || !in) {
-    reading.error = "cannot read " + file_.string();
+    reading.error = "cannot read " + platform::Utf8FromPath(file_);
     return reading;
   }
   std::string line;
@@ -83,7 +84,7 @@ LogReading OperationsLog::Read(std::optional<std::uint32_t> uniqueId) const {
     }
     if (!uniqueId || entry->uniqueId == *uniqueId) reading.entries.push_back(std::move(*entry));
   }
-  if (in.bad()) reading.error = "cannot read " + file_.string();
+  if (in.bad()) reading.error = "cannot read " + platform::Utf8FromPath(file_);
   // Lines are appended as things happen: the newest is the last.
   std::reverse(reading.entries.begin(), reading.entries.end());
   return reading;

@@ -5,6 +5,7 @@
 
 #include "meter/message_lookup.h"
 #include "meter/update_steps.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 namespace {
@@ -39,7 +40,7 @@ ProgrammerStart ProgrammerStartFor(const std::filesystem::path& folder, std::int
 #endif
   // Absolute, so that no program of the same name elsewhere is started instead.
   const std::filesystem::path program = std::filesystem::absolute(folder / name);
-  return {program.string(), {ProgrammerOptions(usbId, hexPath, language)}};
+  return {platform::Utf8FromPath(program), {ProgrammerOptions(usbId, hexPath, language)}};
 }
 
 std::optional<std::string> RefusedHexPath(const std::string& hexPath) {

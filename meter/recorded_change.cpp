@@ -3,6 +3,7 @@
 #include "meter/firmware_version.h"
 #include "meter/settings_compare.h"
 #include "meter/settings_file.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 
@@ -78,7 +79,7 @@ RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view oper
   entry.done = outcome.result.ok();
   if (!entry.done) entry.reason = Reason(outcome.result, records.lookup);
   if (before && done.after) AddChanges(entry, *before, *done.after, records.names);
-  entry.backupFile = outcome.backup.string();
+  entry.backupFile = platform::Utf8FromPath(outcome.backup);
   outcome.logError = records.log.Append(entry);
   return outcome;
 }

@@ -15,6 +15,7 @@
 #include "meter/parameter_map.h"
 #include "meter/read_ranges.h"
 #include "meter/version.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 
@@ -244,12 +245,13 @@ SettingsLoad ParseSettingsJson(std::string_view text) {
 
 SettingsLoad ReadSettingsFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {std::nullopt, "Cannot open " + path.string() + ": " + std::strerror(errno) + "."};
+  if (!in)
+    return {std::nullopt, "Cannot open " + platform::Utf8FromPath(path) + ": " + std::strerror(errno) + "."};
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) return {std::nullopt, "Cannot read " + path.string() + "."};
+  if (in.bad()) return {std::nullopt, "Cannot read " + platform::Utf8FromPath(path) + "."};
   auto load = ParseSettingsJson(text.str());
-  if (!load.snapshot) load.error = path.string() + ": " + load.error;
+  if (!load.snapshot) load.error = platform::Utf8FromPath(path) + ": " + load.error;
   return load;
 }
 
@@ -258,8 +260,8 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const SettingsS
   errno = 0;
   if (config::WriteFileAtomically(path, text)) return {};
   const int reason = errno;
-  return "Cannot write " + path.string() + (reason != 0 ? std::string(": ") + std::strerror(reason) : "") +
-         ". Nothing was changed.";
+  return "Cannot write " + platform::Utf8FromPath(path) +
+         (reason != 0 ? std::string(": ") + std::strerror(reason) : "") + ". Nothing was changed.";
 }
 
 }  // namespace meter

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "meter/settings_file.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 
@@ -27,21 +28,21 @@ FinishPlanning PlanFinish(UpdateJournal journal, const std::filesystem::path& jo
   FinishPlanning planning;
   if (hexFile != journal.hexFile) {
     // The technician chose another file: the journal's file no longer matters.
-    planning.note = "the unfinished update began with " + journal.hexFile.string() + "; " + hexFile.string() +
-                    " is programmed if the meter must be programmed again";
+    planning.note = "the unfinished update began with " + platform::Utf8FromPath(journal.hexFile) + "; " +
+                    platform::Utf8FromPath(hexFile) + " is programmed if the meter must be programmed again";
     journal.hexFile = hexFile;
     journal.hexSha256 = FileSha256(hexFile).value_or("");
   }
   if (const auto doubt = JournalDoubt(journal, serialNow)) {
     planning.refused = "the last update of the meter " + IdText(journal.uniqueId) +
-                       " did not finish, but its journal " + journalFile.string() +
+                       " did not finish, but its journal " + platform::Utf8FromPath(journalFile) +
                        " cannot be followed: " + *doubt;
     return planning;
   }
   const auto backup = ReadSettingsFile(journal.backup);
   if (!backup.snapshot) {
-    planning.refused =
-        "the backup " + journal.backup.string() + " of the unfinished update cannot be read: " + backup.error;
+    planning.refused = "the backup " + platform::Utf8FromPath(journal.backup) +
+                       " of the unfinished update cannot be read: " + backup.error;
     return planning;
   }
   plan.kind = UpdateKind::Finish;

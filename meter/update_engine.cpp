@@ -12,6 +12,7 @@
 #include "meter/programmer_command.h"
 #include "meter/restore_plan.h"
 #include "meter/settings_table.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 namespace {
@@ -332,8 +333,9 @@ std::optional<std::string> UnfinishedRefusal(const std::filesystem::path& file, 
     char idText[9];
     std::snprintf(idText, sizeof idText, "%08X", static_cast<unsigned>(id));
     return "the last update of the meter did not finish (its settings from before are in " +
-           reading.journal->backup.string() + "); finish it first with dorvane-cli update --id " + idText +
-           " '" + reading.journal->hexFile.string() + "'";
+           platform::Utf8FromPath(reading.journal->backup) +
+           "); finish it first with dorvane-cli update --id " + idText + " '" +
+           platform::Utf8FromPath(reading.journal->hexFile) + "'";
   }
   return std::nullopt;
 }

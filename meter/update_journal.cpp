@@ -9,6 +9,7 @@
 
 #include "config/atomic_file.h"
 #include "platform/file_digest.h"
+#include "platform/utf8_path.h"
 
 namespace meter {
 
@@ -28,10 +29,10 @@ json ToJson(const UpdateJournal& journal) {
           {"unique_id", IdText(journal.uniqueId)},
           {"serial_number", journal.serialNumber},
           {"started_at", journal.startedAt},
-          {"hex_file", journal.hexFile.string()},
+          {"hex_file", platform::Utf8FromPath(journal.hexFile)},
           {"hex_sha256", journal.hexSha256},
           {"firmware_before", journal.firmwareBefore},
-          {"backup", journal.backup.string()},
+          {"backup", platform::Utf8FromPath(journal.backup)},
           {"step", StepName(journal.step)},
           {"finished", journal.finished}};
 }
@@ -51,10 +52,10 @@ std::string FromJson(const json& document, UpdateJournal& journal) {
   journal.step = *step;
   journal.serialNumber = document.at("serial_number").get<std::int32_t>();
   journal.startedAt = document.at("started_at").get<std::string>();
-  journal.hexFile = document.at("hex_file").get<std::string>();
+  journal.hexFile = platform::PathFromUtf8(document.at("hex_file").get<std::string>());
   journal.hexSha256 = document.at("hex_sha256").get<std::string>();
   journal.firmwareBefore = document.at("firmware_before").get<std::string>();
-  journal.backup = document.at("backup").get<std::string>();
+  journal.backup = platform::PathFromUtf8(document.at("backup").get<std::string>());
   journal.finished = document.at("finished").get<bool>();
   if (journal.backup.empty()) return "it names no backup";
   return {};
@@ -73,9 +74,10 @@ std::filesystem::path JournalFile(const std::filesystem::path& folder, std::uint
 std::string WriteJournal(const std::filesystem::path& file, const UpdateJournal& journal) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return "cannot make the folder " + file.parent_path().string() + ": " + error.message();
+  if (error)
+    return "cannot make the folder " + platform::Utf8FromPath(file.parent_path()) + ": " + error.message();
   if (!config::WriteFileAtomically(file, ToJson(journal).dump(2) + "\n"))
-    return "cannot write " + file.string();
+    return "cannot write " + platform::Utf8FromPath(file);
   return {};
 }
 
@@ -89,11 +91,11 @@ JournalReading ReadJournal(const std::filesystem::path& file) {
   try {
     const auto why = FromJson(json::parse(bytes.str()), journal);
     if (!why.empty()) {
-      reading.refused = file.string() + " is refused: " + why;
+      reading.refused = platform::Utf8FromPath(file) + " is refused: " + why;
       return reading;
     }
   } catch (const json::exception&) {
-    reading.refused = file.string() + " is refused: it is not a well-formed update journal";
+    reading.refused = platform::Utf8FromPath(file) + " is refused: it is not a well-formed update journal";
     return reading;
   }
   reading.journal = journal;
@@ -110,11 +112,11 @@ std::optional<std::string> JournalDoubt(const UpdateJournal& journal, std::int32
            ", and this meter's is " + std::to_string(serialNumber);
   std::error_code error;
   if (!std::filesystem::is_regular_file(journal.backup, error))
-    return "its backup " + journal.backup.string() + " is missing";
+    return "its backup " + platform::Utf8FromPath(journal.backup) + " is missing";
   const auto sha = FileSha256(journal.hexFile);
-  if (!sha) return "its HEX file " + journal.hexFile.string() + " cannot be read";
+  if (!sha) return "its HEX file " + platform::Utf8FromPath(journal.hexFile) + " cannot be read";
   if (*sha != journal.hexSha256)
-    return "its HEX file " + journal.hexFile.string() + " has changed since the update began";
+    return "its HEX file " + platform::Utf8FromPath(journal.hexFile) + " has changed since the update began";
   return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/line_append.h"
+#include "platform/utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,7 +20,8 @@ namespace {
 
 #ifdef _WIN32
 std::string SystemError(const std::string& what, const std::filesystem::path& path) {
-  return what + " " + path.string() + ": " + std::system_category().message(static_cast<int>(GetLastError()));
+  return what + " " + platform::Utf8FromPath(path) + ": " +
+         std::system_category().message(static_cast<int>(GetLastError()));
 }
 
 // The file's handle, closed on the way out.
@@ -60,7 +62,7 @@ bool EndsInsideALine(HANDLE file) {
 }
 #else
 std::string SystemError(const std::string& what, const std::filesystem::path& path) {
-  return what + " " + path.string() + ": " + std::strerror(errno);
+  return what + " " + platform::Utf8FromPath(path) + ": " + std::strerror(errno);
 }
 
 // A line left without its end by a write that failed part way would glue the
@@ -91,7 +93,7 @@ bool LockForAppending(int fd) {
 std::string MakePrivateFolders(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return "cannot make the folder " + folder.string() + ": " + error.message();
+  if (error) return "cannot make the folder " + platform::Utf8FromPath(folder) + ": " + error.message();
   return {};
 }
 
@@ -107,7 +109,7 @@ std::string AppendLineDurably(const std::filesystem::path& file, std::string lin
   if (!WriteFile(handle.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
     return SystemError("cannot write to", file);
   if (written != line.size())
-    return "cannot write to " + file.string() + ": the disk took only part of the entry";
+    return "cannot write to " + platform::Utf8FromPath(file) + ": the disk took only part of the entry";
   if (!FlushFileBuffers(handle.get())) return SystemError("cannot flush", file);
   return {};
 }
@@ -136,7 +138,7 @@ std::string AppendLineDurably(const std::filesystem::path& file, std::string lin
   if (written < 0)
     error = SystemError("cannot write to", file);
   else if (static_cast<std::size_t>(written) != line.size())
-    error = "cannot write to " + file.string() + ": the disk took only part of the entry";
+    error = "cannot write to " + platform::Utf8FromPath(file) + ": the disk took only part of the entry";
   else if (::fsync(fd) != 0)
     error = SystemError("cannot flush", file);
   ::close(fd);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/meter_lock_system.h"
+#include "platform/utf8_path.h"
 
 namespace platform {
 
@@ -64,7 +65,7 @@ LockHolder ReadHolder(const std::filesystem::path& file) {
 
 bool HeldHere(const std::filesystem::path& file) {
   const std::lock_guard<std::mutex> guard(heldMutex);
-  return Held().count(file.string()) != 0;
+  return Held().count(platform::Utf8FromPath(file)) != 0;
 }
 
 // Who holds the lock of `file`, whoever that is; nothing when it is free.
@@ -135,7 +136,7 @@ MeterLock MeterLock::Take(std::uint32_t uniqueId, std::string_view program,
   lock.holder_ = {std::string(program), sys::ThisProcess()};
   sys::WriteLine(handle, lock.holder_.program + " " + std::to_string(lock.holder_.processId) + "\n");
   const std::lock_guard<std::mutex> guard(heldMutex);
-  Held()[lock.file_.string()] = uniqueId;
+  Held()[platform::Utf8FromPath(lock.file_)] = uniqueId;
   return lock;
 }
 
@@ -168,7 +169,7 @@ void MeterLock::Release() {
   if (state_ == State::Held && handle_ != sys::kNoHandle) {
     {
       const std::lock_guard<std::mutex> guard(heldMutex);
-      Held().erase(file_.string());
+      Held().erase(platform::Utf8FromPath(file_));
     }
     sys::Close(handle_, true);
   }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/meter_lock_system.h"
+#include "platform/utf8_path.h"
 
 namespace platform::lock_system {
 
@@ -29,11 +30,11 @@ std::string Why(const std::string& what, int error) {
 bool Private(const std::filesystem::path& folder, std::string& error) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) {
-    error = Why("cannot use the lock folder " + folder.string(), errno);
+    error = Why("cannot use the lock folder " + platform::Utf8FromPath(folder), errno);
     return false;
   }
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    error = "the lock folder " + folder.string() + " is not a folder of this user's alone";
+    error = "the lock folder " + platform::Utf8FromPath(folder) + " is not a folder of this user's alone";
     return false;
   }
   return true;
@@ -44,7 +45,7 @@ std::filesystem::path Made(const std::filesystem::path& folder, std::string& err
   // cannot be made fails the mkdir below.
   ::mkdir(folder.parent_path().c_str(), 0700);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = Why("cannot make the lock folder " + folder.string(), errno);
+    error = Why("cannot make the lock folder " + platform::Utf8FromPath(folder), errno);
     return {};
   }
   return Private(folder, error) ? folder : std::filesystem::path();
@@ -67,7 +68,7 @@ std::filesystem::path Folder(std::string& error) {
 
 Handle OpenForHolder(const std::filesystem::path& file, std::string& error) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) error = Why("cannot open the lock file " + file.string(), errno);
+  if (fd < 0) error = Why("cannot open the lock file " + platform::Utf8FromPath(file), errno);
   return fd < 0 ? kNoHandle : fd;
 }
 

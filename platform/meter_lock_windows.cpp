@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/meter_lock_system.h"
+#include "platform/utf8_path.h"
 
 namespace platform::lock_system {
 
@@ -48,7 +49,7 @@ std::filesystem::path Folder(std::string& error) {
   }
   if (!failed) std::filesystem::create_directories(folder, failed);
   if (failed) {
-    error = "cannot make the lock folder " + folder.string() + ": " + failed.message();
+    error = "cannot make the lock folder " + platform::Utf8FromPath(folder) + ": " + failed.message();
     return {};
   }
   return folder;
@@ -56,7 +57,7 @@ std::filesystem::path Folder(std::string& error) {
 
 Handle OpenForHolder(const std::filesystem::path& file, std::string& error) {
   const Handle handle = Open(file, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-  if (handle == kNoHandle) error = Why("cannot open the lock file " + file.string());
+  if (handle == kNoHandle) error = Why("cannot open the lock file " + platform::Utf8FromPath(file));
   return handle;
 }
 

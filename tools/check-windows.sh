@@ -232,15 +232,14 @@ list_meters "after programming again"
 
 echo "-- dorvane-cli.exe under Wine, against ardv-sim over TCP"
 cli_started=$(date +%s)
-# The user's folders under blanks and letters outside ASCII; the settings
-# files and the HEX file under blanks (a narrow path with letters outside
-# ASCII does not reach mingw's std::filesystem as UTF-8 yet).
+# A settings file and the HEX file under blanks and letters inside and
+# outside the ANSI code page. Wine 8 sets APPDATA and LOCALAPPDATA to its
+# profile's folders (named after the Unix user, whatever WINEUSERNAME or the
+# shell folders in the registry say), so the user's folders stay as Wine
+# makes them.
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
-user_home="$logs/Benutzer Jürgen"
-mkdir -p "$user_home/Roaming" "$user_home/Local" "$logs/Saved settings"
-APPDATA=$(winpath "$user_home/Roaming") LOCALAPPDATA=$(winpath "$user_home/Local")
-export APPDATA LOCALAPPDATA
-firmware="$logs/Firmware update/dorvane 1.64.hex"
+mkdir -p "$logs/Saved settings"
+firmware="$odd_folder/Łódź Ωμέγα réglé 1.64.hex"
 mkdir -p "$(dirname "$firmware")"
 gpasm -q -o "$firmware" tests/app/fixtures/firmware_164.asm
 # cli <expected exit status> <title> <arguments...>: dorvane-cli.exe from the
@@ -258,10 +257,12 @@ cli 0 list list
 for id in 12345678 00001A2C; do
   grep -q "^0x$id  Dorvane (13)" "$logs/cli" || { echo "list: the meter 0x$id is missing"; exit 1; }
 done
-file_a=$(winpath "$logs/Saved settings/meter A.json")
+file_a=$(winpath "$odd_folder/Łódź Ωμέγα réglé.json")
 file_b=$(winpath "$logs/Saved settings/meter B.json")
 cli 0 "read" read --id 0x12345678
 cli 0 "save" save --id 0x12345678 "$file_a"
+[ -s "$odd_folder/Łódź Ωμέγα réglé.json" ] || { echo "save: no file $file_a"; exit 1; }
+echo "saved settings file: $file_a"
 cli 0 "save (second meter)" save --id 0x1A2C "$file_b"
 cli 0 "diff (no difference)" diff --id 0x12345678 "$file_a"
 # The second meter's settings onto the first, verified; then its own back.
@@ -270,6 +271,7 @@ cli 4 "diff (after the restore)" diff --id 0x12345678 "$file_a"
 cli 0 "restore (its own settings)" restore --id 0x12345678 "$file_a" --yes
 cli 0 "diff (restored)" diff --id 0x12345678 "$file_a"
 cli 0 "update" update --id 0x12345678 "$(winpath "$firmware")" --yes
+echo "updated from the HEX file: $(winpath "$firmware")"
 # The settings kept: only what the update itself sets (its start date) differs.
 cli 4 "diff (after the update: settings kept)" diff --id 0x12345678 "$file_a"
 if tr -d '\r' <"$logs/cli" | grep -v '^Setting ' | grep -qv '^Start Date/Time '; then
@@ -279,11 +281,16 @@ fi
 echo "fault 0x1A2C unplug-after 20" >&7
 cli 1 "restore (the meter unplugged in the middle)" restore --id 0x1A2C "$file_a" --yes
 echo "plug 0x1A2C" >&7
-# Wine sets APPDATA and LOCALAPPDATA to its own profile's folders when a
-# program starts, whatever the caller gave: the log is looked for there too.
-log_file=$(find "$user_home" "$WINEPREFIX/drive_c/users" -path '*/Local/dorvane/operations.jsonl' | head -1)
+# The operations log in the user's own folder; the update's entry names its
+# backup there.
+log_file=$(find "$WINEPREFIX/drive_c/users" -path '*/Local/dorvane/operations.jsonl' | head -1)
 [ -s "$log_file" ] || { echo "no operations log in a Local\\dorvane folder"; exit 1; }
 echo "operations log: $(wc -l <"$log_file") entries in $log_file"
+backup=$(sed -nE 's/.*"backup":"([^"]*)".*/\1/p' "$log_file" | tail -1)
+case "$backup" in
+  *AppData*) echo "the update's backup, as the log names it: $backup" ;;
+  *) cat "$log_file"; echo "the log names no backup in the user's folder"; exit 1 ;;
+esac
 echo "dorvane-cli.exe under Wine: done in $(( $(date +%s) - cli_started )) s"
 stop_sim
 sim_pid=
