@@ -1,13 +1,10 @@
 #include "app/about_box.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/click_label.h"
-#include "app/main_screen.h"
 #include "app/session.h"
 #include "platform/program_version.h"
 
@@ -17,13 +14,13 @@ namespace {
 // The table name and size of the calibration frame: the metric ones unless
 // the metric valve list stands on its first entry, as the user screen's units
 // label decides (no selection counts as metric there too).
-QString Description(Session& session) {
-  MainScreen* screen = session.mainScreen;
-  if (screen == nullptr) return {};
-  const bool metric = screen->ComboEquipementsEU->currentIndex() != 0;
-  const QLabel* name = metric ? static_cast<QLabel*>(screen->NomListeEU) : screen->NomListeUS;
-  const QComboBox* size = screen->ComboTaille[metric ? 0 : 1];
-  return name->text() + " " + size->currentText();
+QString Description(const Session& session) {
+  if (session.mainScreen == nullptr) return {};
+  const auto& store = session.store;
+  const bool metric = store.Selected("ComboEquipementsEU") != 0;
+  const std::string name = store.Text(metric ? "NomListeEU" : "NomListeUS");
+  const std::string size = store.SelectedEntry(metric ? "ComboTaille_0" : "ComboTaille_1");
+  return QString::fromStdString(name + " " + size);
 }
 
 }  // namespace

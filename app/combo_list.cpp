@@ -15,7 +15,8 @@ std::string SelectedText(const QComboBox* combo) {
   return combo->currentIndex() < 0 ? std::string() : combo->currentText().toStdString();
 }
 
-ComboList::ComboList(QComboBox* combo) : combo_(combo) {}
+ComboList::ComboList(QComboBox* combo, std::function<void()> changed)
+    : combo_(combo), changed_(std::move(changed)) {}
 
 bool ComboList::Sorted() const {
   return combo_->property(kSortedProperty).toBool();
@@ -25,6 +26,7 @@ void ComboList::Clear() {
   QSignalBlocker block(combo_);
   combo_->clear();
   combo_->setCurrentIndex(-1);
+  Changed();
 }
 
 void ComboList::AddItem(const std::string& text, int itemData) {
@@ -37,6 +39,7 @@ void ComboList::AddItem(const std::string& text, int itemData) {
   }
   combo_->insertItem(at, QString::fromStdString(text), itemData);
   combo_->setCurrentIndex(selected < 0 ? -1 : (at <= selected ? selected + 1 : selected));
+  Changed();
 }
 
 std::string ComboList::Text(int index) const {
@@ -47,6 +50,7 @@ void ComboList::SetText(int index, const std::string& text) {
   if (!Has(index)) return;
   QSignalBlocker block(combo_);
   combo_->setItemText(index, QString::fromStdString(text));
+  Changed();
 }
 
 void ComboList::RemoveItem(int index) {
@@ -55,14 +59,25 @@ void ComboList::RemoveItem(int index) {
   const int selected = combo_->currentIndex();
   combo_->removeItem(index);
   combo_->setCurrentIndex(index == selected ? -1 : (index < selected ? selected - 1 : selected));
+  Changed();
 }
 
 int ComboList::Count() const {
   return combo_->count();
 }
 
+void SelectEntry(QComboBox* list, int index) {
+  if (list->currentIndex() == index) {
+    // Qt reports only changes; a program's selection of the same entry runs
+    // the handling all the same.
+    emit list->currentIndexChanged(index);
+  } else {
+    list->setCurrentIndex(index);
+  }
+}
+
 bool AfficheComboTaille(const config::XMLCoefAccess& tables, QComboBox* sizes, bool US, bool Construit,
-                        const std::string& NomFeuille) {
+                        const std::string& NomFeuille, const std::function<void()>& changed) {
   // The column heading that marks a table as having sizes.
   if (tables.DonneColonne(US, "Size", NomFeuille) == -1) {
     sizes->setEnabled(false);
@@ -70,7 +85,7 @@ bool AfficheComboTaille(const config::XMLCoefAccess& tables, QComboBox* sizes, b
   }
   sizes->setEnabled(true);
   if (Construit) {
-    ComboList list(sizes);
+    ComboList list(sizes, changed);
     tables.DonneListeTailles(US, true, list, "");
   }
   return true;

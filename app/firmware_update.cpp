@@ -9,7 +9,6 @@
 #include "app/finish_update.h"
 #include "app/frm_calibration.h"
 #include "app/hex_file_choice.h"
-#include "app/main_screen.h"
 #include "app/second_screen.h"
 #include "app/session.h"
 #include "app/update_comparison.h"

@@ -12,7 +12,7 @@
 #include <chrono>
 
 #include "app/combo_list.h"
-#include "app/main_screen.h"
+#include "app/main_screen_actions.h"
 #include "app/second_screen.h"
 #include "app/session.h"
 #include "app/widget_names.h"
@@ -24,7 +24,9 @@
 namespace app {
 
 frmCalibration::frmCalibration(Session& session, SecondScreen& userScreen, QWidget* parent)
-    : QDialog(parent), session_(session), main_(*session.mainScreen), user_(userScreen) {
+    : QDialog(parent), session_(session), main_(*session.mainActions), user_(userScreen) {
+  // The dialog starts from the maintenance screen's lists as they stand.
+  main_.TellStore();
   BuildWindow();
   Form_Load();
 }
@@ -93,25 +95,27 @@ void frmCalibration::Form_Load() {
   // The metric positions are taken only now: the US side's selections have
   // been mirrored into the maintenance screen meanwhile.
   LoadSide(false);
-  const int shown = main_.ComboEquipementsUS->currentIndex() > 0 ? 1 : 0;
+  const int shown = session_.store.Selected("ComboEquipementsUS") > 0 ? 1 : 0;
   Table[shown]->setChecked(true);
   ShowTable(shown);
 }
 
 void frmCalibration::LoadSide(bool US) {
   const int t = US ? 1 : 0;
-  const int a = (US ? main_.ComboEquipementsUS : main_.ComboEquipementsEU)->currentIndex();
-  const int c = main_.ComboTaille[t]->currentIndex();
+  const auto& store = session_.store;
+  const int a = store.Selected(US ? "ComboEquipementsUS" : "ComboEquipementsEU");
+  const int c = store.Selected(Indexed("ComboTaille", t).toStdString());
   {
     const QSignalBlocker quietSizes(ComboTaille[t]);
     const QSignalBlocker quietValves(Valves(t));
     AfficheComboTaille(US, true, "");
     ComboList valves(Valves(t));
-    session_.tables().DonneListeEquipements(US, true, valves, "", SelectedText(main_.ComboTaille[t]));
+    session_.tables().DonneListeEquipements(US, true, valves, "",
+                                            store.SelectedEntry(Indexed("ComboTaille", t).toStdString()));
   }
   if (c != 0 && a != 0) {
-    main_.SelectEntry(ComboTaille[t], c);
-    main_.SelectEntry(Valves(t), a);
+    SelectEntry(ComboTaille[t], c);
+    SelectEntry(Valves(t), a);
   }
 }
 
@@ -143,7 +147,7 @@ void frmCalibration::ComboTaille_Click(int index) {
     }
     if (a == 0) {
       SetTag(valves, "1");
-      main_.SelectEntry(valves, 0);
+      SelectEntry(valves, 0);
       SetTag(valves, "0");
     }
   }
@@ -151,16 +155,14 @@ void frmCalibration::ComboTaille_Click(int index) {
 }
 
 void frmCalibration::MirrorSelections() {
-  main_.SelectEntry(main_.ComboEquipementsUS, ComboEquipementsUS->currentIndex());
-  main_.SelectEntry(main_.ComboTaille[1], ComboTaille[1]->currentIndex());
-  main_.SelectEntry(main_.ComboEquipementsEU, ComboEquipementsEU->currentIndex());
-  main_.SelectEntry(main_.ComboTaille[0], ComboTaille[0]->currentIndex());
+  main_.SelectListEntry("ComboEquipementsUS", ComboEquipementsUS->currentIndex());
+  main_.SelectListEntry("ComboTaille_1", ComboTaille[1]->currentIndex());
+  main_.SelectListEntry("ComboEquipementsEU", ComboEquipementsEU->currentIndex());
+  main_.SelectListEntry("ComboTaille_0", ComboTaille[0]->currentIndex());
 }
 
 void frmCalibration::ValveClick(bool US) {
-  QComboBox* target = US ? main_.ComboEquipementsUS : main_.ComboEquipementsEU;
-  SetTag(target, "0");
-  main_.SelectEntry(target, Valves(US ? 1 : 0)->currentIndex());
+  main_.PickListEntry(US ? "ComboEquipementsUS" : "ComboEquipementsEU", Valves(US ? 1 : 0)->currentIndex());
 }
 
 void frmCalibration::ComboEquipementsEU_Click() {
@@ -225,7 +227,7 @@ void frmCalibration::WriteCalibration() {
   // Whatever the firmware: the later layout's gain ratio and zero adjust.
   block.EcritFloatParams(meter::pm::kGainRatio, 1.0);
   block.EcritMotParams(meter::pm::kZeroAdjust, meter::Ma_Vers_M(0, 0));
-  const bool override = main_.CheckOverride->isChecked();
+  const bool override = session_.store.Checked("CheckOverride");
   // A frame value that does not fit its parameter is marked and reported by
   // the writer, and nothing goes to the meter.
   auto& operations = session_.operations();

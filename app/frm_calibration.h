@@ -15,7 +15,7 @@ class QRadioButton;
 
 namespace app {
 
-class MainScreen;
+class MainScreenActions;
 class SecondScreen;
 class Session;
 
@@ -61,7 +61,7 @@ class frmCalibration : public QDialog {
   void Finish();
 
   Session& session_;
-  MainScreen& main_;
+  MainScreenActions& main_;
   SecondScreen& user_;
   bool finishing_ = false;
   // A write that failed and said so: the screens are not read again on leaving.

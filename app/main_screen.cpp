@@ -28,7 +28,9 @@ namespace app {
 
 MainScreen::MainScreen(Session& session, QWidget* parent) : QMainWindow(parent), session_(session) {
   session_.mainScreen = this;
+  session_.mainActions = this;
   BuildWindow();
+  ConnectStore();
   ConnectHandlers();
   ConnectCalibration();
   ConnectValidation();
@@ -36,6 +38,7 @@ MainScreen::MainScreen(Session& session, QWidget* parent) : QMainWindow(parent),
 
 MainScreen::~MainScreen() {
   if (session_.mainScreen == this) session_.mainScreen = nullptr;
+  if (session_.mainActions == this) session_.mainActions = nullptr;
 }
 
 void MainScreen::ConnectHandlers() {
@@ -79,18 +82,12 @@ void MainScreen::Form_Load() {
 
 void MainScreen::Donne_Liste_Unites_Sortie(const std::string& language, const std::string& listName,
                                            QComboBox* list) {
-  ComboList target(list);
+  ComboList target = ListOf(list);
   session_.config().Donne_Liste_Unites_Sortie(language, listName, target);
 }
 
 void MainScreen::SelectEntry(QComboBox* list, int index) {
-  if (list->currentIndex() == index) {
-    // Qt reports only changes; a program's selection of the same entry runs
-    // the handling all the same.
-    emit list->currentIndexChanged(index);
-  } else {
-    list->setCurrentIndex(index);
-  }
+  app::SelectEntry(list, index);
 }
 
 void MainScreen::Lire_Click() {
@@ -132,6 +129,8 @@ void MainScreen::RecordTrend() {
 }
 
 void MainScreen::Sortir_Click() {
+  // The user screen takes the calibration and the units back from the store.
+  PublishAll();
   if (session_.handBackToUserScreen) session_.handBackToUserScreen();
   hide();
   // Without a user screen the maintenance screen is the program's only

@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/main_screen_actions.h"
 #include "meter/operation_result.h"
 #include "meter/recorded_change.h"
 #include "trend/sample.h"
@@ -35,9 +37,10 @@ namespace app {
 
 class CalibrationChart;
 class ClickLabel;
+class ComboList;
 class Session;
 
-class MainScreen : public QMainWindow {
+class MainScreen : public QMainWindow, public MainScreenActions {
   Q_OBJECT
  public:
   explicit MainScreen(Session& session, QWidget* parent = nullptr);
@@ -51,13 +54,13 @@ class MainScreen : public QMainWindow {
   void Form_Load();
   // Ends the program: stops the timers, closes the link session and this
   // window, and leaves the event loop.
-  void EndProgram();
+  void EndProgram() override;
 
   // Reading (the whole block into the screen), the screen's reading routine,
   // the live values and the output current.
   // LectureParams and LectureVariables give the result of their read; after
   // a failed one the screen is as it was.
-  meter::OperationResult LectureParams();
+  meter::OperationResult LectureParams() override;
   // Reads the block, the live values and the output; false when it failed
   // (said once) or found the link busy.
   bool LectureComplete();
@@ -71,18 +74,18 @@ class MainScreen : public QMainWindow {
   std::optional<meter::OperationResult> EcritureParamsCalibration(bool Override);
   // EcritureParams without the sending, for a writer that adds settings of
   // its own to the write image and sends the block once.
-  bool RemplitEcritureParams();
+  bool RemplitEcritureParams() override;
   // The write image may go to the meter: it holds this meter's block from a
   // read that did not time out, fail or stop short. Says why not, once.
-  bool BlocLuDuMeter();
+  bool BlocLuDuMeter() override;
   // EcritureParamsCalibration as a change the writer may refuse: a refused
   // field (already said) is a Busy result, which is neither logged nor said
   // again; otherwise the write's result and the block read back.
-  meter::ChangeOutcome EcritCalibrationEnregistree(bool Override);
+  meter::ChangeOutcome EcritCalibrationEnregistree(bool Override) override;
   // Whether every field that EcritureParams (and, with `calibration`,
   // EcritureParamsCalibration) takes holds a number its parameter can store;
   // the first that does not is marked and reported.
-  bool ChampsEcrivables(bool calibration);
+  bool ChampsEcrivables(bool calibration) override;
 
   // Calibration frame.
   bool AfficheComboTaille(bool US, bool Construit, const std::string& NomFeuille);
@@ -98,6 +101,11 @@ class MainScreen : public QMainWindow {
   // A selection made by the program: runs the list's click handling even when
   // the entry was already selected.
   void SelectEntry(QComboBox* list, int index);
+  void SelectListEntry(std::string_view list, int index) override;
+  void PickListEntry(std::string_view list, int index) override;
+  void TellStore() override { PublishAll(); }
+  void ShowInFront() override;
+  void HideScreen() override;
 
   // --- Working values (the numbers behind the fields) ---
   std::int16_t ConfigSortie = 0;
@@ -178,7 +186,7 @@ class MainScreen : public QMainWindow {
   void ComboTaille_Click(int index);
   void NomListeEU_Click();
   void NomListeUS_Click();
-  void UpdateTable_Click();
+  void UpdateTable_Click() override;
   void Calibration_Click(int index);
   void CheckDeskCalibration_Click();
   void CancelCalibration_Click();
@@ -200,6 +208,19 @@ class MainScreen : public QMainWindow {
   void ConnectCalibration();
   void ConnectValidation();
   void FillConversionTables();
+  // The session's store of what the screens show follows this screen's
+  // boxes, labels and lists (main_screen_store.cpp).
+  void ConnectStore();
+  // The whole screen as it stands, told to the store: for a change made
+  // with a list's signals held back, which the store does not hear.
+  void PublishAll();
+  void PublishBox(const QLineEdit* box);
+  void PublishLabel(const QLabel* label);
+  void PublishList(const QComboBox* list);
+  // A list filled through the configuration layer, told to the store.
+  ComboList ListOf(QComboBox* list);
+  // This screen's list of that object name (not a dialog's over it).
+  QComboBox* ListNamed(std::string_view name) const;
   // Pieces of LectureParams.
   void LitSeuils();
   void LitCalibration();

@@ -194,6 +194,7 @@ void MainScreen::SelectionVanne() {
   IndexVanne = block.LitOctetParams(pm::kValveIndex);
   SelectEntry(US ? ComboEquipementsEU : ComboEquipementsUS, 0);
   name->setText(QString::fromStdString(block.LitChaineParams(pm::kTableName, pm::kTableNameLength)));
+  PublishLabel(name);
   const std::string table = name->text().toStdString();
   if (!AfficheComboTaille(US, true, table)) return;
   const int size = block.LitOctetParams(pm::kSizeIndex);
@@ -201,7 +202,7 @@ void MainScreen::SelectionVanne() {
   sizes->setProperty("Tag", "1");
   SelectEntry(sizes, size <= sizes->count() - 1 ? size : 0);
   sizes->setProperty("Tag", "0");
-  ComboList list(valves);
+  ComboList list = ListOf(valves);
   session_.tables().DonneListeEquipements(US, true, list, table, SelectedText(sizes));
   if (IndexVanne > valves->count() - 1) return;
   FlagScope loading(state.OnLoad, true);

@@ -51,7 +51,9 @@ void MainScreen::ConnectCalibration() {
 }
 
 bool MainScreen::AfficheComboTaille(bool US, bool Construit, const std::string& NomFeuille) {
-  return app::AfficheComboTaille(session_.tables(), ComboTaille[TableIndex(US)], US, Construit, NomFeuille);
+  QComboBox* sizes = ComboTaille[TableIndex(US)];
+  return app::AfficheComboTaille(session_.tables(), sizes, US, Construit, NomFeuille,
+                                 [this, sizes] { PublishList(sizes); });
 }
 
 std::string MainScreen::AfficheCoefs(const std::string& Valeurs, bool PresenceTaille) {
@@ -126,9 +128,11 @@ void MainScreen::ComboTaille_Click(int index) {
   const bool US = index == 1;
   QComboBox* valves = US ? ComboEquipementsUS : ComboEquipementsEU;
   const int before = valves->currentIndex();
-  ComboList list(valves);
+  ComboList list = ListOf(valves);
   const std::string name = session_.tables().DonneListeEquipements(US, true, list, "", SelectedText(sizes));
-  (US ? NomListeUS : NomListeEU)->setText(QString::fromStdString(name));
+  ClickLabel* nameLabel = US ? NomListeUS : NomListeEU;
+  nameLabel->setText(QString::fromStdString(name));
+  PublishLabel(nameLabel);
   if (before == 0) {
     SetTag(valves, "1");
     SelectEntry(valves, 0);
@@ -149,9 +153,11 @@ void MainScreen::NomListeUS_Click() {
 }
 
 void MainScreen::RebuildValveList(bool US) {
-  ComboList list(US ? ComboEquipementsUS : ComboEquipementsEU);
+  ComboList list = ListOf(US ? ComboEquipementsUS : ComboEquipementsEU);
   const std::string name = session_.tables().DonneListeEquipements(US, true, list, "", "");
-  (US ? NomListeUS : NomListeEU)->setText(QString::fromStdString(name));
+  ClickLabel* nameLabel = US ? NomListeUS : NomListeEU;
+  nameLabel->setText(QString::fromStdString(name));
+  PublishLabel(nameLabel);
 }
 
 void MainScreen::UpdateTable_Click() {
@@ -175,6 +181,7 @@ void MainScreen::FillValveLists() {
     RebuildValveList(US);
     ClickLabel* name = US ? NomListeUS : NomListeEU;
     name->setText(QString::fromStdString(WithoutSpaces(Caption(name))));
+    PublishLabel(name);
   }
   SelectEntry(ComboEquipementsEU, 0);
   SelectEntry(ComboEquipementsUS, 1);

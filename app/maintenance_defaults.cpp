@@ -1,29 +1,28 @@
 #include "app/maintenance_defaults.h"
 
-#include <QLineEdit>
+#include <QString>
 
-#include "app/click_label.h"
-#include "app/main_screen.h"
+#include "app/main_screen_actions.h"
 #include "app/number_text.h"
 #include "app/session.h"
 
 namespace app {
 
-MaintenanceDefaults::MaintenanceDefaults(Session& session) : session_(session), main_(*session.mainScreen) {}
+MaintenanceDefaults::MaintenanceDefaults(Session& session) : session_(session), main_(*session.mainActions) {}
 void MaintenanceDefaults::UpdateTables() {
   main_.UpdateTable_Click();
 }
 std::string MaintenanceDefaults::NomListeUS() const {
-  return main_.NomListeUS->text().toStdString();
+  return session_.store.Text("NomListeUS");
 }
 std::string MaintenanceDefaults::CommentaireTable() const {
   return session_.state.CommentaireTable;
 }
 double MaintenanceDefaults::MinCalibration() const {
-  return NumberOr0(main_.MinCalibration->text());
+  return NumberOr0(QString::fromStdString(session_.store.Text("MinCalibration")));
 }
 double MaintenanceDefaults::MaxCalibration() const {
-  return NumberOr0(main_.MaxCalibration->text());
+  return NumberOr0(QString::fromStdString(session_.store.Text("MaxCalibration")));
 }
 
 }  // namespace app

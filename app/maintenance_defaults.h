@@ -9,7 +9,7 @@
 namespace app {
 
 class Session;
-class MainScreen;
+class MainScreenActions;
 
 class MaintenanceDefaults : public meter::DefaultValueScreen {
  public:
@@ -22,7 +22,7 @@ class MaintenanceDefaults : public meter::DefaultValueScreen {
 
  private:
   Session& session_;
-  MainScreen& main_;
+  MainScreenActions& main_;
 };
 
 }  // namespace app

@@ -15,6 +15,7 @@ target_sources(dorvane_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_meter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_read.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_screen_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_validation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_screen_write.cpp

@@ -13,10 +13,11 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "app/main_screen.h"
+#include "app/main_screen_actions.h"
 #include "app/number_text.h"
 #include "app/session.h"
 #include "app/user_meter.h"
+#include "app/widget_names.h"
 #include "config/message_keys.h"
 #include "meter/firmware_version.h"
 #include "meter/gestion_date.h"
@@ -38,7 +39,7 @@ QString Q(const std::string& text) {
 }  // namespace
 
 SecondScreen::SecondScreen(Session& session, QWidget* parent)
-    : QMainWindow(parent), session_(session), main_(*session.mainScreen) {
+    : QMainWindow(parent), session_(session), main_(*session.mainActions) {
   BuildWindow();
   viewport_->installEventFilter(this);
   content_->installEventFilter(this);
@@ -103,17 +104,25 @@ void SecondScreen::RecalculeDebits() {
 
 double SecondScreen::DonneMin() {
   const auto& s = session_.state;
-  return meter::ConvertirDebit(NumberOr0(main_.MinCalibration->text()), s.Code_Unite, s.Code_Unite_Second);
+  return meter::ConvertirDebit(NumberOr0(Shown("MinCalibration")), s.Code_Unite, s.Code_Unite_Second);
 }
 
 double SecondScreen::DonneMax() {
   const auto& s = session_.state;
-  return meter::ConvertirDebit(NumberOr0(main_.MaxCalibration->text()), s.Code_Unite, s.Code_Unite_Second);
+  return meter::ConvertirDebit(NumberOr0(Shown("MaxCalibration")), s.Code_Unite, s.Code_Unite_Second);
 }
 
 double SecondScreen::CoefTemps(int position) const {
-  if (position < 0 || position >= main_.ComboCoef->count()) return 0;
-  return NumberOr0(main_.ComboCoef->itemText(position));
+  if (position < 0 || position >= session_.store.Count("ComboCoef")) return 0;
+  return NumberOr0(ShownEntry("ComboCoef", position));
+}
+
+QString SecondScreen::Shown(std::string_view name) const {
+  return Q(session_.store.Text(name));
+}
+
+QString SecondScreen::ShownEntry(std::string_view list, int index) const {
+  return Q(session_.store.Entry(list, index));
 }
 
 meter::OperationResult SecondScreen::AfficheParams(bool read) {
@@ -160,10 +169,10 @@ void SecondScreen::AffichePoidsImpulsion() {
   const auto& block = session_.params();
   const double factor = block.LitLongParams(meter::pm::kPulseFactor);
   VolumeWeight->setText(QString::number(static_cast<qint64>(factor)));
-  double min = NumberOr0(main_.MinCalibration->text());
-  double max = NumberOr0(main_.MaxCalibration->text());
+  double min = NumberOr0(Shown("MinCalibration"));
+  double max = NumberOr0(Shown("MaxCalibration"));
   const int user = ComboUnites->currentIndex();
-  const int meterUnit = main_.ComboUnites->currentIndex();
+  const int meterUnit = session_.store.Selected("ComboUnites");
   if (user == meterUnit) {
     if (const auto weight = meter::PulseWeightFromFactor(factor, CoefTemps(user), min, max)) {
       VolumeWeight->setText(QString::number(static_cast<qint64>(meter::RoundHalfEven(*weight))));
@@ -237,7 +246,7 @@ meter::OperationResult SecondScreen::LitSorties() {
   Flow->setText(live.flow ? PatternText(*live.flow, 2) : QString("0"));
   mesure_.currentMa = static_cast<float>(live.outputMa.value_or(0));
   mesure_.flow = static_cast<float>(live.flow.value_or(0));
-  result = meter::ReadTotalVolume(operations, block, CoefTemps(main_.ComboUnites->currentIndex()), live);
+  result = meter::ReadTotalVolume(operations, block, CoefTemps(session_.store.Selected("ComboUnites")), live);
   if (!result.ok()) return result;
   if (live.volume) Volume->setText(PatternText(*live.volume, 2));
   const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
@@ -249,26 +258,25 @@ meter::OperationResult SecondScreen::LitSorties() {
 
 void SecondScreen::CopieCalibration() {
   for (int i = 0; i < 3; ++i) {
-    ValeurCalibration[i]->setText(main_.ValeurCalibration[i]->text());
-    ValeurHz[i]->setText(main_.ValeurHz[i]->text());
+    ValeurCalibration[i]->setText(Shown(Indexed("ValeurCalibration", i).toStdString()));
+    ValeurHz[i]->setText(Shown(Indexed("ValeurHz", i).toStdString()));
   }
 }
 
 void SecondScreen::AfficheUnites() {
   // Any position but the first of the metric list, none included, means the
   // metric table.
-  const bool metric = main_.ComboEquipementsEU->currentIndex() != 0;
+  const bool metric = session_.store.Selected("ComboEquipementsEU") != 0;
   LabelUnits->setText(
       Q(session_.LookupMessage(metric ? config::keys::kMetricUnits : config::keys::kUsUnits)));
-  Description->setText(metric ? main_.ComboEquipementsEU->currentText()
-                              : main_.ComboEquipementsUS->currentText());
+  Description->setText(Q(session_.store.SelectedEntry(metric ? "ComboEquipementsEU" : "ComboEquipementsUS")));
 }
 
 void SecondScreen::ComboUnites_Click() {
   const int n = ComboUnites->currentIndex();
   if (n < 0) return;
   auto& s = session_.state;
-  for (auto* label : LabelUniteVolume) label->setText(main_.ComboVolume->itemText(n));
+  for (auto* label : LabelUniteVolume) label->setText(ShownEntry("ComboVolume", n));
   for (auto* label : LabelUniteDebit) label->setText(ComboUnites->itemText(n));
   s.Code_Unite_Second = static_cast<std::int16_t>(n);
   const auto convert = [this, n](QLineEdit* field) {
@@ -307,7 +315,7 @@ void SecondScreen::RecordTrend() {
 }
 
 void SecondScreen::Timer_Timer() {
-  if (session_.config().IsMaintenanceMode()) main_.hide();
+  if (session_.config().IsMaintenanceMode()) main_.HideScreen();
   if (LireTous()) RecordTrend();
 }
 

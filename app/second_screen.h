@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include "meter/operation_result.h"
 #include "meter/recorded_change.h"
 
@@ -29,7 +30,7 @@ class QTimer;
 
 namespace app {
 
-class MainScreen;
+class MainScreenActions;
 class Session;
 class frmCalibration;
 
@@ -172,11 +173,15 @@ class SecondScreen : public QMainWindow {
   // The pulse weight shown for the stored pulse-output factor.
   void AffichePoidsImpulsion();
   double CoefTemps(int position) const;
+  // What the maintenance screen shows in the control `name`, or in entry
+  // `index` of its list `list`, from the session's store.
+  QString Shown(std::string_view name) const;
+  QString ShownEntry(std::string_view list, int index) const;
   // Ends the program: every other window and the link session close.
   void Termine();
 
   Session& session_;
-  MainScreen& main_;
+  MainScreenActions& main_;
   QWidget* content_ = nullptr;
   QWidget* viewport_ = nullptr;
   bool recalcul_ = false;  // re-entry guard of the flow-range recalculation below 1.61

@@ -14,7 +14,7 @@
 #include "app/frm_calibration.h"
 #include "app/frm_connect.h"
 #include "app/frm_production.h"
-#include "app/main_screen.h"
+#include "app/main_screen_actions.h"
 #include "app/number_text.h"
 #include "app/second_screen.h"
 #include "app/session.h"
@@ -42,13 +42,14 @@ void SecondScreen::Form_Load() {
   {
     // Filling the list is not a unit change.
     const QSignalBlocker quiet(ComboUnites);
-    main_.Donne_Liste_Unites_Sortie(meter::kLanguage, config::lists::kUnitesSortie, ComboUnites);
+    ComboList units(ComboUnites);
+    session_.config().Donne_Liste_Unites_Sortie(meter::kLanguage, config::lists::kUnitesSortie, units);
   }
-  const int meterUnit = main_.ComboUnites->currentIndex();
-  for (auto* label : LabelUniteVolume) label->setText(main_.ComboVolume->itemText(meterUnit));
-  for (auto* label : LabelUniteDebit) label->setText(main_.ComboUnites->itemText(meterUnit));
-  VolumePulseWidth->setText(main_.VolumePulseWidth->text());
-  VolumeWeight->setText(main_.VolumeWeight->text());
+  const int meterUnit = session_.store.Selected("ComboUnites");
+  for (auto* label : LabelUniteVolume) label->setText(ShownEntry("ComboVolume", meterUnit));
+  for (auto* label : LabelUniteDebit) label->setText(ShownEntry("ComboUnites", meterUnit));
+  VolumePulseWidth->setText(Shown("VolumePulseWidth"));
+  VolumeWeight->setText(Shown("VolumeWeight"));
   VolumeWeight->setText(GeneralText(
       meter::ConvertirVolume(NumberOr0(VolumeWeight->text()), s.Code_Unite, s.Code_Unite_Second)));
   if (!s.connected) frmConnect::ShowModal(session_, this);
@@ -73,9 +74,7 @@ void SecondScreen::mnuApropos_Click() {
 }
 
 void SecondScreen::mnumaintenance_Click() {
-  main_.show();
-  main_.raise();
-  main_.activateWindow();
+  main_.ShowInFront();
 }
 
 void SecondScreen::CommandCalibration_Click() {
@@ -108,7 +107,9 @@ void SecondScreen::Termine() {
   // The calibration dialog, the About box, the device list, the report and
   // the maintenance screen, whichever are open; then the link session.
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window != this && window != &main_ && window->isVisible()) window->close();
+    // The maintenance screen ends with the program, below.
+    const bool maintenance = dynamic_cast<MainScreenActions*>(window) == &main_;
+    if (window != this && !maintenance && window->isVisible()) window->close();
   }
   main_.EndProgram();
   session_.usb().UsbClose();

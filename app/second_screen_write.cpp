@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "app/main_screen.h"
+#include "app/main_screen_actions.h"
 #include "app/number_text.h"
 #include "app/second_screen.h"
 #include "app/session.h"
@@ -81,11 +81,11 @@ SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
   const auto& s = session_.state;
   PlanEcriture plan;
   plan.v161 = s.VersionNumerique >= meter::version::k161;
-  const double cmin = NumberOr0(main_.MinCalibration->text());
-  const double cmax = NumberOr0(main_.MaxCalibration->text());
+  const double cmin = NumberOr0(Shown("MinCalibration"));
+  const double cmax = NumberOr0(Shown("MaxCalibration"));
   // The meter unit as the write stores it (EcritureParams takes it from the
   // maintenance screen's list), not as the last read left it.
-  const int meterUnit = std::max(main_.ComboUnites->currentIndex(), 0);
+  const int meterUnit = std::max(session_.store.Selected("ComboUnites"), 0);
   plan.sorties = plan.v161 ? Numeric(LocalCoef) && Numeric(ZeroAdjustOffset) && Numeric(MaxCalibration) &&
                                  Numeric(MinCalibration)
                            : Numeric(ZeroAdjustOffset);

@@ -21,6 +21,7 @@
 #include "meter/parameter_block.h"
 #include "meter/readable_value.h"
 #include "meter/recorded_change.h"
+#include "meter/screen_values.h"
 #include "platform/clock.h"
 #include "platform/meter_lock.h"
 #include "platform/process_runner.h"
@@ -34,6 +35,7 @@ namespace app {
 
 class ExchangeProgress;
 class MainScreen;
+class MainScreenActions;
 
 // What the program hands in: the real implementations, or the tests' doubles.
 struct Environment {
@@ -54,6 +56,9 @@ class Session {
   // TimeOut, UsbId, connected, OnLoad, Code_Unite, Code_Unite_Second,
   // CommentaireTable, DateRazVolume, EquipementChange, VersionNumerique.
   ScreenState state;
+  // What the screens show, by control name: the maintenance screen keeps it,
+  // the other windows read it.
+  meter::ScreenValues store;
 
   platform::Prompter& prompter() { return prompter_; }
   platform::Clock& clock() { return clock_; }
@@ -89,6 +94,8 @@ class Session {
 
   // The maintenance screen: built first, alive for the whole run.
   MainScreen* mainScreen = nullptr;
+  // Its actions, for the windows that ask it to read, write or end.
+  MainScreenActions* mainActions = nullptr;
   // The user screen, once it exists. While there is none, the maintenance
   // screen is the program's window and its "Exit" ends the program.
   QWidget* userScreen = nullptr;

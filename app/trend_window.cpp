@@ -10,7 +10,6 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-#include "app/main_screen.h"
 #include "app/session.h"
 #include "app/trend_chart.h"
 #include "config/message_keys.h"
@@ -124,16 +123,16 @@ int TrendWindow::FlowUnit() const {
 }
 
 QString TrendWindow::UnitOf(Series series) const {
-  const MainScreen* main = session_.mainScreen;
+  const auto& store = session_.store;
   switch (series) {
     case Series::FrequencyAverage:
       return "Hz";
     case Series::OutputCurrent:
       return "mA";
     case Series::Flow:
-      return main ? main->ComboUnites->itemText(FlowUnit()) : QString();
+      return QString::fromStdString(store.Entry("ComboUnites", FlowUnit()));
     case Series::Volume:
-      return main ? main->ComboVolume->itemText(FlowUnit()) : QString();
+      return QString::fromStdString(store.Entry("ComboVolume", FlowUnit()));
   }
   return {};
 }

@@ -1,0 +1,1 @@
+target_sources(meter PRIVATE ${CMAKE_CURRENT_LIST_DIR}/screen_values.cpp)

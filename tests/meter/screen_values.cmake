@@ -1,0 +1,1 @@
+dorvane_test(meter_screen_values_tests SOURCES screen_values_test.cpp LIBS meter)
