@@ -118,6 +118,11 @@ echo "-- under Wine ($($wine --version))"
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/dorvane-wine.XXXXXX")
 # UTF-8 file names on this side, whatever the caller's locale.
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= LC_ALL=C.UTF-8
+# Wine names the profile after the Unix user when it makes the prefix: a
+# user name with blanks and letters outside the ANSI code page puts the user's
+# folders (%APPDATA%, %LOCALAPPDATA%, %TEMP%) under such a path.
+wine_user='Jürgen Ærø Technicien'
+export USER="$wine_user" LOGNAME="$wine_user"
 logs=$(mktemp -d)
 cleanup() {
   /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
@@ -233,10 +238,8 @@ list_meters "after programming again"
 echo "-- dorvane-cli.exe under Wine, against ardv-sim over TCP"
 cli_started=$(date +%s)
 # A settings file and the HEX file under blanks and letters inside and
-# outside the ANSI code page. Wine 8 sets APPDATA and LOCALAPPDATA to its
-# profile's folders (named after the Unix user, whatever WINEUSERNAME or the
-# shell folders in the registry say), so the user's folders stay as Wine
-# makes them.
+# outside the ANSI code page; the user's folders are those of the profile
+# named above.
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 mkdir -p "$logs/Saved settings"
 firmware="$odd_folder/Łódź Ωμέγα réglé 1.64.hex"
@@ -283,12 +286,12 @@ cli 1 "restore (the meter unplugged in the middle)" restore --id 0x1A2C "$file_a
 echo "plug 0x1A2C" >&7
 # The operations log in the user's own folder; the update's entry names its
 # backup there.
-log_file=$(find "$WINEPREFIX/drive_c/users" -path '*/Local/dorvane/operations.jsonl' | head -1)
-[ -s "$log_file" ] || { echo "no operations log in a Local\\dorvane folder"; exit 1; }
+log_file="$WINEPREFIX/drive_c/users/$wine_user/AppData/Local/dorvane/operations.jsonl"
+[ -s "$log_file" ] || { echo "no operations log in $wine_user's Local\\dorvane folder"; exit 1; }
 echo "operations log: $(wc -l <"$log_file") entries in $log_file"
 backup=$(sed -nE 's/.*"backup":"([^"]*)".*/\1/p' "$log_file" | tail -1)
 case "$backup" in
-  *AppData*) echo "the update's backup, as the log names it: $backup" ;;
+  *"$wine_user"*AppData*Roaming*) echo "the update's backup, as the log names it: $backup" ;;
   *) cat "$log_file"; echo "the log names no backup in the user's folder"; exit 1 ;;
 esac
 echo "dorvane-cli.exe under Wine: done in $(( $(date +%s) - cli_started )) s"

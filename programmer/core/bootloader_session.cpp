@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "programmer/core/ini_file.h"
+#include "programmer/core/region_folder.h"
 #include "programmer/core/row_file.h"
 #include "programmer/core/startup.h"
 #include "programmer/core/text.h"
@@ -202,7 +203,7 @@ int BootloaderSession::EraseFlash(std::uint32_t low, std::uint32_t high) {
 }
 
 int BootloaderSession::ProgramFlash(int rows) {
-  std::ifstream in(c_.settings.folder / c_.settings.regions.ProgFile, std::ios::binary);
+  std::ifstream in(RegionFilePath(c_.settings.folder, c_.settings.regions.ProgFile), std::ios::binary);
   if (!in) return kBrokenRowFile;
   c_.view.setProgressRange(rows);
   std::string line;
@@ -221,7 +222,7 @@ int BootloaderSession::ProgramFlash(int rows) {
 }
 
 std::string BootloaderSession::VerifyFlash() {
-  const auto rows = ReadRowFile(c_.settings.folder / c_.settings.regions.ProgFile);
+  const auto rows = ReadRowFile(RegionFilePath(c_.settings.folder, c_.settings.regions.ProgFile));
   if (!rows) return "Verify error: the program rows cannot be read back from " + c_.settings.regions.ProgFile;
   const std::vector<Row> image = MergedImage(*rows);
   c_.view.setProgressRange(static_cast<int>(image.size()));

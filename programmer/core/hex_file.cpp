@@ -7,6 +7,8 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/utf8_path.h"
+
 namespace programmer {
 
 namespace {
@@ -91,7 +93,7 @@ constexpr std::size_t kRowLineLength = 57;
 std::filesystem::path HexPathIn(const std::filesystem::path& folder, const std::string& path) {
   // The command line's text is UTF-8 (on Windows, where a plain string would
   // be read in the ANSI code page).
-  const std::filesystem::path given(std::u8string(path.begin(), path.end()));
+  const std::filesystem::path given = platform::PathFromUtf8(path);
   return given.is_absolute() ? given : folder / given;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "programmer/core/hex_file.h"
+#include "programmer/core/region_folder.h"
 #include "programmer/core/startup.h"
 
 namespace programmer {
@@ -20,7 +21,7 @@ struct PendingFile {
   std::ofstream stream;
 
   bool open(const std::filesystem::path& folder, const std::string& name) {
-    target = folder / name;
+    target = RegionFilePath(folder, name);
     temporary = target;
     temporary += ".partial";
     errno = 0;

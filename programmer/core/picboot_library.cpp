@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/shared_library.h"
+#include "platform/utf8_path.h"
 
 #ifdef _WIN32
 #define PICBOOT_CALL __stdcall
@@ -64,7 +65,8 @@ const LoadedBootloader::Binding& LoadedBootloader::bound() {
     binding_ = std::make_unique<Binding>(path);
     Binding& b = *binding_;
     if (!b.library.loaded()) {
-      b.missing = "Cannot load the bootloader library " + path.string() + " (" + b.library.error() + ")";
+      b.missing = "Cannot load the bootloader library " + platform::Utf8FromPath(path) + " (" +
+                  b.library.error() + ")";
     } else {
       std::string absent;
       b.library.Bind(b.open, PICBOOT_EXPORT(OpenPIC, 12), absent);
@@ -74,7 +76,8 @@ const LoadedBootloader::Binding& LoadedBootloader::bound() {
       b.library.Bind(b.sendGet, PICBOOT_EXPORT(SendGetPacket, 20), absent);
       b.library.Bind(b.read, PICBOOT_EXPORT(ReadPIC, 12), absent);
       b.library.Bind(b.write, PICBOOT_EXPORT(WritePIC, 12), absent);
-      if (!absent.empty()) b.missing = "The bootloader library " + path.string() + " lacks " + absent;
+      if (!absent.empty())
+        b.missing = "The bootloader library " + platform::Utf8FromPath(path) + " lacks " + absent;
     }
   }
   if (!binding_->missing.empty()) throw BootloaderUnavailable(binding_->missing);

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 #ifdef _WIN32
 #include <random>
 #else
@@ -57,7 +59,9 @@ std::filesystem::path MakePrivateFolder() {
 }
 
 std::string InFolder(const std::filesystem::path& folder, const std::string& name) {
-  return (folder / std::filesystem::path(name).filename()).string();
+  // UTF-8 both ways: on Windows a plain string would lose the letters of a
+  // user's folder that the ANSI code page lacks.
+  return platform::Utf8FromPath(folder / platform::PathFromUtf8(name).filename());
 }
 
 }  // namespace
@@ -75,7 +79,8 @@ std::string PlaceRegionFilesPrivately(Settings& settings) {
     folder = std::make_shared<PrivateFolder>();
   } catch (const std::filesystem::filesystem_error& error) {
     // The folder is named as given (the value of $TMPDIR, say): the user sets it right.
-    const auto where = error.path1().empty() ? std::string("the temporary folder") : error.path1().string();
+    const auto where =
+        error.path1().empty() ? std::string("the temporary folder") : platform::Utf8FromPath(error.path1());
     return "No private folder for the region files can be made in " + where + ": " + error.code().message();
   } catch (const std::exception& error) {
     return std::string("No private folder for the region files can be made: ") + error.what();
@@ -85,6 +90,10 @@ std::string PlaceRegionFilesPrivately(Settings& settings) {
     *name = InFolder(folder->path(), *name);
   settings.regionFolder = std::move(folder);
   return {};
+}
+
+std::filesystem::path RegionFilePath(const std::filesystem::path& folder, const std::string& name) {
+  return folder / platform::PathFromUtf8(name);
 }
 
 }  // namespace programmer

@@ -31,4 +31,8 @@ class PrivateFolder {
 // otherwise why the folder could not be made, and the settings are left alone.
 std::string PlaceRegionFilesPrivately(Settings& settings);
 
+// Where the region file `name` (UTF-8 text, a bare name or one placed in the
+// private folder) is opened from.
+std::filesystem::path RegionFilePath(const std::filesystem::path& folder, const std::string& name);
+
 }  // namespace programmer

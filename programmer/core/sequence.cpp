@@ -3,8 +3,10 @@
 #include <array>
 #include <optional>
 
+#include "platform/utf8_path.h"
 #include "programmer/core/config_bytes.h"
 #include "programmer/core/hex_file.h"
+#include "programmer/core/region_folder.h"
 #include "programmer/core/row_file.h"
 #include "programmer/core/text.h"
 
@@ -183,7 +185,7 @@ class Sequence {
   // the row file cannot tell an erased byte from a byte never given.
   std::optional<std::uint32_t> RowUnderTheMarker() const {
     if (s_.OldMode) return std::nullopt;  // no marker is written
-    const auto rows = ReadRowFile(s_.folder / s_.regions.ProgFile);
+    const auto rows = ReadRowFile(RegionFilePath(s_.folder, s_.regions.ProgFile));
     if (!rows) return std::nullopt;  // already refused by the range check
     for (const Row& row : MergedImage(*rows)) {
       if (row.address != session_.TopRow()) continue;
@@ -199,9 +201,9 @@ class Sequence {
   // must not be found out only after the flash was emptied. Why the file is
   // refused, naming the first such row; nothing when every row fits.
   std::optional<std::string> RowOutsideTheRange() const {
-    const auto file = s_.folder / s_.regions.ProgFile;
+    const auto file = RegionFilePath(s_.folder, s_.regions.ProgFile);
     const auto rows = ReadRowFile(file);
-    if (!rows) return "its program rows could not be read back from " + file.string();
+    if (!rows) return "its program rows could not be read back from " + platform::Utf8FromPath(file);
     const ChipValues& chip = session_.chip();
     const std::string range = "the program range 0x" + HexDigits(chip.pmrangelow, 6) + " to 0x" +
                               HexDigits(chip.pmrangehigh, 6) + " of the " + session_.ChipName();

@@ -1,5 +1,6 @@
 #include "programmer/core/startup.h"
 
+#include "platform/utf8_path.h"
 #include "programmer/core/command_line.h"
 #include "programmer/core/ini_file.h"
 #include "programmer/core/region_folder.h"
@@ -119,7 +120,7 @@ std::optional<Settings> Startup(const std::string& commandLine, const std::files
   if (!SetBootloadCommand(settings, *ini, parsed.cmdLenOption, prompter)) return std::nullopt;
   // Bare file names always: a name with folders in it cannot lead elsewhere.
   const auto regionName = [&](const char* key) {
-    return std::filesystem::path(ini->ReadIniValue("PIC18FBOOT", key)).filename().string();
+    return platform::Utf8FromPath(platform::PathFromUtf8(ini->ReadIniValue("PIC18FBOOT", key)).filename());
   };
   settings.regions = {regionName("progmem"), regionName("eedata"), regionName("userid"),
                       regionName("config")};

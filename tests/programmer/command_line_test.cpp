@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/scripted_prompter.h"
+#include "platform/utf8_path.h"
 #include "programmer/core/command_line.h"
 #include "programmer/core/ini_file.h"
 #include "programmer/core/region_folder.h"
@@ -100,10 +101,10 @@ TEST_F(StartupTest, TheMainProgramsCommandLine) {
   // In the run's private folder, never beside the program.
   ASSERT_TRUE(s->regionFolder);
   const auto regionFolder = s->regionFolder->path();
-  EXPECT_EQ(std::filesystem::path(s->regions.ProgFile), regionFolder / "PROGMEM.TXT");
-  EXPECT_EQ(std::filesystem::path(s->regions.EeFile), regionFolder / "EEDATA.TXT");
-  EXPECT_EQ(std::filesystem::path(s->regions.UserIdFile), regionFolder / "USERID.TXT");
-  EXPECT_EQ(std::filesystem::path(s->regions.ConfigFile), regionFolder / "CONFIG.TXT");
+  EXPECT_EQ(platform::PathFromUtf8(s->regions.ProgFile), regionFolder / "PROGMEM.TXT");
+  EXPECT_EQ(platform::PathFromUtf8(s->regions.EeFile), regionFolder / "EEDATA.TXT");
+  EXPECT_EQ(platform::PathFromUtf8(s->regions.UserIdFile), regionFolder / "USERID.TXT");
+  EXPECT_EQ(platform::PathFromUtf8(s->regions.ConfigFile), regionFolder / "CONFIG.TXT");
   EXPECT_EQ(s->folder, folder.Path());
 }
 
