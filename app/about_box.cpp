@@ -15,7 +15,7 @@ namespace {
 // the metric valve list stands on its first entry, as the user screen's units
 // label decides (no selection counts as metric there too).
 QString Description(const Session& session) {
-  if (session.mainScreen == nullptr) return {};
+  if (session.mainWindow == nullptr) return {};
   const auto& store = session.store;
   const bool metric = store.Selected("ComboEquipementsEU") != 0;
   const std::string name = store.Text(metric ? "NomListeEU" : "NomListeUS");

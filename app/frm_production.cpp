@@ -11,7 +11,6 @@
 #include <QRadioButton>
 
 #include "app/click_label.h"
-#include "app/main_screen.h"
 #include "app/second_screen.h"
 #include "app/session.h"
 #include "config/message_keys.h"
@@ -26,20 +25,24 @@ std::string S(const QString& text) {
   return text.toStdString();
 }
 
-// The caption of a label found by name, or `fallback` when the screen has no
-// such label.
-std::string CaptionOf(const QWidget* screen, const char* name, const char* fallback) {
-  const auto* label = screen->findChild<const QLabel*>(name);
-  return label ? S(label->text()) : std::string(fallback);
-}
-
 std::string TitleOf(const QWidget* screen, const char* name, const char* fallback) {
   const auto* frame = screen->findChild<const QGroupBox*>(name);
   return frame ? S(frame->title()) : std::string(fallback);
 }
 
-report::ValveChoice Choice(const QLabel* name, const QComboBox* sizes, const QComboBox* valves) {
-  return {valves->currentIndex() > 0, S(name->text()), S(sizes->currentText()), S(valves->currentText())};
+// What the maintenance screen shows in `name`, or `fallback` when it shows
+// nothing there.
+std::string Shown(const meter::ScreenValues& store, const char* name, const char* fallback) {
+  std::string text = store.Text(name);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+// One table's valve choice: its name, size and valve type; taken only when a
+// valve type is selected past the list's first, empty, entry.
+report::ValveChoice Choice(const meter::ScreenValues& store, const char* name, const char* sizes,
+                           const char* valves) {
+  return {store.Selected(valves) > 0, store.Text(name), store.SelectedEntry(sizes),
+          store.SelectedEntry(valves)};
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ void frmProduction::ShowModal(Session& session, QWidget* owner) {
 }
 
 report::ReportContent frmProduction::Content() const {
-  const MainScreen& m = *session_.mainScreen;
+  const meter::ScreenValues& m = session_.store;
   report::ReportContent c;
   // The PC's date and time in the text of every date the program shows (the
   // user's short date and the time with its seconds), taken straight from
@@ -115,22 +118,24 @@ report::ReportContent frmProduction::Content() const {
   c.orderCaption = S(LabelNumeroCommande->text());
   c.order = S(Commande->text());
   c.comments = S(Commentaires->toPlainText());
-  c.versionCaption = CaptionOf(&m, "LabelVersion", "Version");
-  c.version = S(m.Version->text());
-  c.serialCaption = CaptionOf(&m, "Label1_20", "Serial N°");
-  c.serial = S(m.NumeroSerie->text());
-  c.dateCaption = CaptionOf(&m, "Label2", "Programming date");
-  c.date = S(m.DateProgrammation->text());
-  c.collected = report::CollectByTag(ReportControlsOf(&m));
+  c.versionCaption = Shown(m, "LabelVersion", "Version");
+  c.version = m.Text("Version");
+  c.serialCaption = Shown(m, "Label1_20", "Serial N°");
+  c.serial = m.Text("NumeroSerie");
+  c.dateCaption = Shown(m, "Label2", "Programming date");
+  c.date = m.Text("DateProgrammation");
+  // The report takes every control that carries a Tag, in the order the
+  // window holds them: a walk of the window itself, as for the user screen.
+  c.collected = report::CollectByTag(ReportControlsOf(session_.mainWindow));
   const auto user = report::CollectByTag(ReportControlsOf(session_.userScreen));
   c.collected.insert(c.collected.end(), user.begin(), user.end());
-  c.parametersCaption = TitleOf(&m, "FrameParameters", "Parameters");
-  c.calibrationCaption = S(m.FrameCalibration->title());
-  c.sizeCaption = S(m.LabelSize->text());
-  c.metric = Choice(m.NomListeEU, m.ComboTaille[0], m.ComboEquipementsEU);
-  c.us = Choice(m.NomListeUS, m.ComboTaille[1], m.ComboEquipementsUS);
-  c.cutOffs = {S(m.CoupureTresBasse->text()), S(m.CoupureBasse->text()), S(m.CoupureHaute->text())};
-  for (int i = 0; i < 3; ++i) c.pointHz[i] = S(m.ValeurHz[i]->text());
+  c.parametersCaption = Shown(m, "FrameParameters", "Parameters");
+  c.calibrationCaption = m.Text("FrameCalibration");
+  c.sizeCaption = m.Text("LabelSize");
+  c.metric = Choice(m, "NomListeEU", "ComboTaille_0", "ComboEquipementsEU");
+  c.us = Choice(m, "NomListeUS", "ComboTaille_1", "ComboEquipementsUS");
+  c.cutOffs = {m.Text("CoupureTresBasse"), m.Text("CoupureBasse"), m.Text("CoupureHaute")};
+  for (int i = 0; i < 3; ++i) c.pointHz[i] = m.Text("ValeurHz_" + std::to_string(i));
   c.outputCaption = session_.userScreen ? TitleOf(session_.userScreen, "FrameOutput", "Output Parameters")
                                         : std::string("Output Parameters");
   return c;

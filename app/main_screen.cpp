@@ -27,7 +27,7 @@
 namespace app {
 
 MainScreen::MainScreen(Session& session, QWidget* parent) : QMainWindow(parent), session_(session) {
-  session_.mainScreen = this;
+  session_.mainWindow = this;
   session_.mainActions = this;
   BuildWindow();
   ConnectStore();
@@ -37,7 +37,7 @@ MainScreen::MainScreen(Session& session, QWidget* parent) : QMainWindow(parent),
 }
 
 MainScreen::~MainScreen() {
-  if (session_.mainScreen == this) session_.mainScreen = nullptr;
+  if (session_.mainWindow == this) session_.mainWindow = nullptr;
   if (session_.mainActions == this) session_.mainActions = nullptr;
 }
 

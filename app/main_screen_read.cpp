@@ -94,6 +94,9 @@ meter::OperationResult MainScreen::LectureParams() {
   } catch (const std::exception& e) {
     qWarning("dorvane: the valve selection was not shown: %s", e.what());
   }
+  // A label tells no one of its change: the store hears the read's labels
+  // (version, serial number, dates) here.
+  PublishAll();
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -50,6 +51,9 @@ void MainScreen::PublishAll() {
   }
   for (const QLabel* label : findChildren<QLabel*>()) {
     if (own(label)) PublishLabel(label);
+  }
+  for (const QGroupBox* frame : findChildren<QGroupBox*>()) {
+    if (own(frame)) session_.store.SetText(frame->objectName().toStdString(), frame->title().toStdString());
   }
   for (const QCheckBox* check : findChildren<QCheckBox*>()) {
     if (own(check)) session_.store.SetChecked(check->objectName().toStdString(), check->isChecked());

@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include "app/exchange_progress.h"
-#include "app/main_screen.h"
 #include "config/config_location.h"
 #include "config/localised_lookup.h"
 #include "config/message_keys.h"
@@ -37,7 +36,7 @@ Session::Session(const Environment& environment)
       connection_(std::make_unique<meter::MeterConnection>(state, prompter_, lookup_, link_, clock_)),
       progress_(std::make_unique<ExchangeProgress>([this]() -> QWidget* {
         if (userScreen != nullptr && userScreen->isVisible()) return userScreen;
-        return mainScreen;
+        return mainWindow;
       })) {
   operations().SetProgress([this](const meter::OperationProgress& step) { progress_->Report(step); });
 }

@@ -34,7 +34,6 @@ class QWidget;
 namespace app {
 
 class ExchangeProgress;
-class MainScreen;
 class MainScreenActions;
 
 // What the program hands in: the real implementations, or the tests' doubles.
@@ -92,8 +91,9 @@ class Session {
                        platform::Icon icon = platform::Icon::None,
                        platform::Buttons buttons = platform::Buttons::Ok);
 
-  // The maintenance screen: built first, alive for the whole run.
-  MainScreen* mainScreen = nullptr;
+  // The maintenance screen as a window: built first, alive for the whole run;
+  // the owner of the dialogs opened before the user screen exists.
+  QWidget* mainWindow = nullptr;
   // Its actions, for the windows that ask it to read, write or end.
   MainScreenActions* mainActions = nullptr;
   // The user screen, once it exists. While there is none, the maintenance

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/click_label.h"
 #include "app/frm_calibration.h"
 #include "app/frm_production.h"
 #include "app/main_screen.h"
@@ -212,6 +214,17 @@ TEST(ProductionReportWindow, ProposesTheOrderFileAndAppendsASecondReport) {
   for (const char* line : {"\r\nLow Gain : ", "\r\nLow Offset : ", "\r\nHigh Gain : ", "\r\nHigh Offset : "})
     EXPECT_NE(first.find(line), std::string::npos) << line;
   EXPECT_LT(first.find("\r\nUnits : "), first.find("\r\nUpdate Tables : "));
+  // What the maintenance screen shows after its read: the meter's identity,
+  // its cut-offs and the valve chosen in its table.
+  const auto& m = t.Screen();
+  for (const QString& line :
+       {"Version " + m.Version->text(), QString::fromUtf8("Serial N\u00b0 ") + m.NumeroSerie->text(),
+        "Programming date " + m.DateProgrammation->text(), "% < " + m.CoupureBasse->text() + " hz",
+        m.LabelSize->text() + "  " + m.NomListeUS->text() + "  ->  " + m.ComboTaille[1]->currentText() +
+            " : " + m.ComboEquipementsUS->currentText()}) {
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_NE(first.find(line.toLatin1().toStdString()), std::string::npos) << line.toStdString();
+  }
 
   window.PrintReport_Click();
   const std::string both = ReadAll(target);
