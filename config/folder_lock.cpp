@@ -1,6 +1,8 @@
 #include "config/folder_lock.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -11,9 +13,26 @@
 namespace config {
 
 #ifdef _WIN32
-// A folder cannot be locked on Windows; its programs go on without the lock.
-FolderLock::FolderLock(const std::filesystem::path&) {}
-FolderLock::~FolderLock() = default;
+FolderLock::FolderLock(const std::filesystem::path& folder) {
+  const auto path = (folder.empty() ? std::filesystem::path(".") : folder) / ".dorvane.lock";
+  // Shared opening: the other program opens the same file and waits in
+  // LockFileEx, not in CreateFileW.
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  OVERLAPPED whole{};
+  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+    ::CloseHandle(file);
+    return;
+  }
+  handle_ = file;
+}
+
+// Closing the file releases the lock; so does the end of the process.
+FolderLock::~FolderLock() {
+  if (handle_ != nullptr) ::CloseHandle(static_cast<HANDLE>(handle_));
+}
 #else
 FolderLock::FolderLock(const std::filesystem::path& folder) {
   const auto path = folder.empty() ? std::filesystem::path(".") : folder;

@@ -137,7 +137,7 @@ run_wine() {
   (cd "$out" && timeout -k 10 "$wine_limit" "$wine" "$@" >"$log" 2>&1)
 }
 
-for test in windows_library_tests windows_programmer_tests windows_platform_tests; do
+for test in windows_library_tests windows_programmer_tests windows_platform_tests windows_config_tests; do
   status=0
   run_wine "$logs/$test" "../tests-bin/$test.exe" || status=$?
   if [ "$status" -ne 0 ]; then
