@@ -284,12 +284,20 @@ fi
 echo "fault 0x1A2C unplug-after 20" >&7
 cli 1 "restore (the meter unplugged in the middle)" restore --id 0x1A2C "$file_a" --yes
 echo "plug 0x1A2C" >&7
+# The other meter's settings onto the first, unplugged while they are written
+# (the scan's version request, the block's 187 reads, three writes): exit 1
+# naming the write; plugged back, its own settings are restored, verified.
+echo "fault 0x12345678 unplug-after 191" >&7
+cli 1 "restore (the meter unplugged while writing)" restore --id 0x12345678 "$file_b" --yes
+grep -q 'while writing its settings' "$logs/cli" || { echo "the cut was not in the write"; exit 1; }
+echo "plug 0x12345678" >&7
+cli 0 "restore (plugged back, its own settings)" restore --id 0x12345678 "$file_a" --yes
 # The operations log in the user's own folder; the update's entry names its
 # backup there.
 log_file="$WINEPREFIX/drive_c/users/$wine_user/AppData/Local/dorvane/operations.jsonl"
 [ -s "$log_file" ] || { echo "no operations log in $wine_user's Local\\dorvane folder"; exit 1; }
 echo "operations log: $(wc -l <"$log_file") entries in $log_file"
-backup=$(sed -nE 's/.*"backup":"([^"]*)".*/\1/p' "$log_file" | tail -1)
+backup=$(grep '"operation":"update"' "$log_file" | sed -nE 's/.*"backup":"([^"]*)".*/\1/p' | tail -1)
 case "$backup" in
   *"$wine_user"*AppData*Roaming*) echo "the update's backup, as the log names it: $backup" ;;
   *) cat "$log_file"; echo "the log names no backup in the user's folder"; exit 1 ;;
