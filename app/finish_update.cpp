@@ -10,6 +10,7 @@
 #include "meter/operations_log.h"
 #include "meter/parameter_map.h"
 #include "meter/unfinished_update.h"
+#include "meter/unique_id_text.h"
 
 namespace app {
 namespace {
@@ -18,20 +19,15 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 
-std::string IdText(std::int32_t id) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(id));
-  return text;
-}
-
 std::filesystem::path JournalOf(const Session& session, std::int32_t id) {
   return meter::JournalFileOf(session.records(), static_cast<std::uint32_t>(id));
 }
 
 std::string WayBackOf(std::int32_t id, const meter::UpdateJournal& journal) {
+  const std::string idText = meter::UniqueIdText(static_cast<std::uint32_t>(id));
   return "The settings from before the update are in the backup " + journal.backup.string() +
-         ".\r\nTo finish the update, choose the meter " + IdText(id) +
-         " again in the device list (\"Connect\"), or run dorvane-cli update --id " + IdText(id) + " '" +
+         ".\r\nTo finish the update, choose the meter " + idText +
+         " again in the device list (\"Connect\"), or run dorvane-cli update --id " + idText + " '" +
          journal.hexFile.string() + "'.";
 }
 
@@ -99,7 +95,8 @@ class Finishing {
       return false;
     }
     if (!outcome.logError.empty()) session_.Say(outcome.logError, kAppTitle, Icon::Warning);
-    std::string words = "The unfinished update of the meter " + IdText(id_) +
+    std::string words = "The unfinished update of the meter " +
+                        meter::UniqueIdText(static_cast<std::uint32_t>(id_)) +
                         " is finished: it runs firmware " + meter::VersionTexte(session_.params()) + ".";
     if (outcome.settings == meter::SettingsFate::Restored)
       words += "\r\n\r\n" + session_.LookupMessage(config::keys::kSettingsRestored) +
@@ -128,8 +125,8 @@ FinishChoice OfferToFinish(Session& session, std::int32_t uniqueId, bool inBootl
   const auto journal = UnfinishedUpdateOf(session, uniqueId);
   if (!journal) return FinishChoice::NothingToFinish;
   const std::string question =
-      "The last firmware update of the meter " + IdText(uniqueId) + " did not finish (it stopped after " +
-      std::string(meter::Describe(journal->step)) +
+      "The last firmware update of the meter " + meter::UniqueIdText(static_cast<std::uint32_t>(uniqueId)) +
+      " did not finish (it stopped after " + std::string(meter::Describe(journal->step)) +
       ").\r\nIts settings from before the update are in the backup " + journal->backup.string() +
       ".\r\n\r\nFinish the update now with " + journal->hexFile.string() + "?";
   if (session.Say(question, kAppTitle, Icon::Question, Buttons::YesNo) != Answer::Yes)

@@ -14,18 +14,11 @@
 #include "app/fleet_setup.h"
 #include "app/hex_file_choice.h"
 #include "app/session.h"
+#include "meter/unique_id_text.h"
 #include "meter/update_steps.h"
 
 namespace app {
-namespace {
-
-std::string IdText(std::uint32_t id) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(id));
-  return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Called from the worker: hands each piece of news to the window's thread.
 class FleetUpdateWindow::Front : public meter::FleetFront {
@@ -63,7 +56,7 @@ FleetUpdateWindow::FleetUpdateWindow(Session& session, std::vector<meter::FleetM
   Meters->horizontalHeader()->setStretchLastSection(true);
   for (int line = 0; line < Meters->rowCount(); ++line) {
     for (int column = 0; column < ColumnCount; ++column) Meters->setItem(line, column, new QTableWidgetItem);
-    SetCell(line, Id, IdText(meters_[static_cast<std::size_t>(line)].uniqueId));
+    SetCell(line, Id, meter::UniqueIdText(meters_[static_cast<std::size_t>(line)].uniqueId));
     SetCell(line, Result, "waiting");
   }
   Status = new QLabel(this);
@@ -169,7 +162,7 @@ void UpdateMeters(Session& session, const std::vector<meter::FleetMeter>& meters
   const auto hexPath = ChooseHexFile(session);
   if (!hexPath) return;
   std::string names;
-  for (const auto& meter : meters) names += (names.empty() ? "" : ", ") + IdText(meter.uniqueId);
+  for (const auto& meter : meters) names += (names.empty() ? "" : ", ") + meter::UniqueIdText(meter.uniqueId);
   const std::string question = "Update the firmware of the meters " + names + " with " + *hexPath +
                                "?\r\n\r\nEach meter is read, saved to a backup, programmed and given its "
                                "settings back, one after the other. Leave every meter plugged in and "

@@ -10,19 +10,12 @@
 #include "config/config_location.h"
 #include "config/localised_lookup.h"
 #include "config/message_keys.h"
+#include "meter/unique_id_text.h"
 #include "meter/version.h"
 
 namespace app {
 
-namespace {
-
-std::string IdText(std::uint32_t id) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(id));
-  return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Session::Session(const Environment& environment)
     : prompter_(environment.prompter),
@@ -56,7 +49,7 @@ std::optional<platform::MeterLock> Session::LockMeter(std::int32_t uniqueId) {
   const auto id = static_cast<std::uint32_t>(uniqueId);
   auto lock = platform::MeterLock::Take(id, meter::program::kDorvane);
   if (lock.state() == platform::MeterLock::State::InUse) {
-    Say("The meter " + IdText(id) + " is in use by " + platform::Describe(lock.holder()) +
+    Say("The meter " + meter::UniqueIdText(id) + " is in use by " + platform::Describe(lock.holder()) +
             ": nothing was sent to it.\r\n\r\nLet that program finish or disconnect from the meter, then "
             "choose "
             "the meter again.",
@@ -67,7 +60,7 @@ std::optional<platform::MeterLock> Session::LockMeter(std::int32_t uniqueId) {
   // meter: the screens connect without the lock.
   if (lock.state() == platform::MeterLock::State::Failed)
     std::cerr << "dorvane: warning: " << lock.error() << "; another program could talk to the meter "
-              << IdText(id) << " at the same time" << std::endl;
+              << meter::UniqueIdText(id) << " at the same time" << std::endl;
   return lock;
 }
 

@@ -13,6 +13,7 @@
 #include "meter/restore_plan.h"
 #include "meter/restore_write.h"
 #include "meter/settings_compare.h"
+#include "meter/unique_id_text.h"
 #include "meter/version.h"
 #include "platform/user_folders.h"
 
@@ -24,12 +25,6 @@ constexpr const char* kSaveCaption = "Save Settings to File";
 constexpr const char* kLoadCaption = "Load Settings from File";
 constexpr const char* kCompareCaption = "Compare with File";
 constexpr const char* kLogCaption = "Log of Operations";
-
-std::string Hex8(std::uint32_t id) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(id));
-  return text;
-}
 
 // The rows of a comparison table, with the values as a technician reads them.
 std::vector<std::vector<std::string>> Rows(const std::vector<meter::Difference>& differences) {
@@ -107,8 +102,8 @@ void SettingsFileMenu::Save() {
   const auto id = static_cast<std::uint32_t>(session_.state.UsbId);
   const auto snapshot = meter::MakeSnapshot(session_.params().ParamsLus, id, meter::kDorvaneProductType,
                                             session_.clock().wallTime());
-  const auto path = session_.prompter().saveFile(
-      {kSaveCaption, kSettingsFilter, SettingsFolder().string(), "Dorvane-" + Hex8(id) + ".json"});
+  const auto path = session_.prompter().saveFile({kSaveCaption, kSettingsFilter, SettingsFolder().string(),
+                                                  "Dorvane-" + meter::UniqueIdText(id) + ".json"});
   if (!path) return;
   if (auto error = meter::WriteSettingsFile(*path, snapshot); !error.empty()) {
     session_.Say(error, kSaveCaption, platform::Icon::Warning);
@@ -218,7 +213,7 @@ void SettingsFileMenu::ShowLog() {
                         : entry.firmwareBefore + " \xE2\x86\x92 " + entry.firmwareAfter,
                     changes, entry.backupFile});
   }
-  std::string text = "Changes made to meter " + Hex8(id) + ", newest first.";
+  std::string text = "Changes made to meter " + meter::UniqueIdText(id) + ", newest first.";
   if (!reading.damagedLines.empty()) {
     text += " " + std::to_string(reading.damagedLines.size()) + " damaged line(s) of the log were skipped.";
   }

@@ -10,6 +10,7 @@
 
 #include "config/atomic_file.h"
 #include "config/folder_lock.h"
+#include "meter/unique_id_text.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
 
@@ -135,9 +136,7 @@ BackupStore::BackupStore() : BackupStore(platform::UserDataFolder() / "backups")
 BackupStore::BackupStore(std::filesystem::path root) : root_(std::move(root)) {}
 
 std::filesystem::path BackupStore::folderOf(std::uint32_t uniqueId) const {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(uniqueId));
-  return root_ / name;
+  return root_ / UniqueIdText(uniqueId);
 }
 
 BackupSave BackupStore::save(const SettingsSnapshot& snapshot, std::string_view operation) const {

@@ -14,6 +14,7 @@
 #include "meter/firmware_version.h"
 #include "meter/parameter_map.h"
 #include "meter/read_ranges.h"
+#include "meter/unique_id_text.h"
 #include "meter/version.h"
 #include "platform/utf8_path.h"
 
@@ -198,13 +199,11 @@ SettingsSnapshot MakeSnapshot(const BlockImage& block, std::uint32_t uniqueId, i
 
 std::string SettingsJson(const SettingsSnapshot& snapshot) {
   const auto block = BlockOf(snapshot.block);
-  char id[16];
-  std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(snapshot.uniqueId));
   json root = json::object();
   root["format"] = kSettingsFormat;
   root["format_version"] = kSettingsFormatVersion;
   root["saved_at"] = snapshot.savedAt;
-  root["meter"] = {{"unique_id", id},
+  root["meter"] = {{"unique_id", UniqueIdText(snapshot.uniqueId)},
                    {"product_type", snapshot.productType},
                    {"product", ProductTypeName(snapshot.productType)},
                    {"serial_number", block.LitLongParams(pm::kSerialNumber)},

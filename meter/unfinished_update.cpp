@@ -3,19 +3,12 @@
 #include <cstdio>
 
 #include "meter/settings_file.h"
+#include "meter/unique_id_text.h"
 #include "platform/utf8_path.h"
 
 namespace meter {
 
-namespace {
-
-std::string IdText(std::uint32_t id) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(id));
-  return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<UpdateJournal> UnfinishedUpdate(const std::filesystem::path& file) {
   const auto reading = ReadJournal(file);
@@ -34,7 +27,7 @@ FinishPlanning PlanFinish(UpdateJournal journal, const std::filesystem::path& jo
     journal.hexSha256 = FileSha256(hexFile).value_or("");
   }
   if (const auto doubt = JournalDoubt(journal, serialNow)) {
-    planning.refused = "the last update of the meter " + IdText(journal.uniqueId) +
+    planning.refused = "the last update of the meter " + UniqueIdText(journal.uniqueId) +
                        " did not finish, but its journal " + platform::Utf8FromPath(journalFile) +
                        " cannot be followed: " + *doubt;
     return planning;

@@ -12,6 +12,7 @@
 #include "meter/programmer_command.h"
 #include "meter/restore_plan.h"
 #include "meter/settings_table.h"
+#include "meter/unique_id_text.h"
 #include "platform/utf8_path.h"
 
 namespace meter {
@@ -330,11 +331,9 @@ std::optional<std::string> UnfinishedRefusal(const std::filesystem::path& file, 
     return reading.refused +
            "; it may hold an unfinished update: look at it, and move it away to update anew";
   if (reading.journal && !reading.journal->finished) {
-    char idText[9];
-    std::snprintf(idText, sizeof idText, "%08X", static_cast<unsigned>(id));
     return "the last update of the meter did not finish (its settings from before are in " +
            platform::Utf8FromPath(reading.journal->backup) +
-           "); finish it first with dorvane-cli update --id " + idText + " '" +
+           "); finish it first with dorvane-cli update --id " + UniqueIdText(id) + " '" +
            platform::Utf8FromPath(reading.journal->hexFile) + "'";
   }
   return std::nullopt;

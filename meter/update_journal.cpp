@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/atomic_file.h"
+#include "meter/unique_id_text.h"
 #include "platform/file_digest.h"
 #include "platform/utf8_path.h"
 
@@ -17,16 +18,10 @@ namespace {
 
 using nlohmann::json;
 
-std::string IdText(std::uint32_t id) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(id));
-  return text;
-}
-
 json ToJson(const UpdateJournal& journal) {
   return {{"format", kJournalFormat},
           {"format_version", kJournalFormatVersion},
-          {"unique_id", IdText(journal.uniqueId)},
+          {"unique_id", UniqueIdText(journal.uniqueId)},
           {"serial_number", journal.serialNumber},
           {"started_at", journal.startedAt},
           {"hex_file", platform::Utf8FromPath(journal.hexFile)},
@@ -68,7 +63,7 @@ std::filesystem::path JournalFolderBeside(const std::filesystem::path& operation
 }
 
 std::filesystem::path JournalFile(const std::filesystem::path& folder, std::uint32_t uniqueId) {
-  return folder / (IdText(uniqueId) + ".json");
+  return folder / (UniqueIdText(uniqueId) + ".json");
 }
 
 std::string WriteJournal(const std::filesystem::path& file, const UpdateJournal& journal) {
