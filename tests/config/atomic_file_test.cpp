@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/two_programs.h"
 #include "tests/config/temp_folder.h"
 
 namespace config {
@@ -115,33 +115,21 @@ TEST(AtomicFileTest, TwoProcessesCreatingOneNameEachGetItOrHearItIsTaken) {
   TempFolder folder;
   constexpr int kNames = 100;
   const auto name = [&](int i) { return folder.Path() / ("backup-" + std::to_string(i) + ".json"); };
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const auto run = [&](char who) {
-    char go = 0;
-    (void)!::read(pipeFds[0], &go, 1);  // both start together
+  // Each program's exit status is the number of names it created.
+  platform::fakes::TwoPrograms programs([&](int c) {
     int created = 0;
     for (int i = 0; i < kNames; ++i) {
-      const std::string bytes(4096, who);
+      const std::string bytes(4096, static_cast<char>('a' + c));
       if (CreateFileAtomically(name(i), bytes) == Creation::Created) ++created;
     }
     return created;
-  };
-  pid_t children[2];
-  for (int c = 0; c < 2; ++c) {
-    children[c] = ::fork();
-    if (children[c] == 0) _exit(run(static_cast<char>('a' + c)));
-  }
-  ASSERT_EQ(::write(pipeFds[1], "gg", 2), 2);
-  int createdInAll = 0;
-  for (pid_t child : children) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    createdInAll += WEXITSTATUS(status);
-  }
-  ::close(pipeFds[0]);
-  ::close(pipeFds[1]);
+  });
+  ASSERT_TRUE(programs.started());
+  programs.Go();
+  programs.Wait();
+  ASSERT_GE(programs.status(0), 0);
+  ASSERT_GE(programs.status(1), 0);
+  const int createdInAll = programs.status(0) + programs.status(1);
   EXPECT_EQ(createdInAll, kNames);
   for (int i = 0; i < kNames; ++i) {
     const auto bytes = ReadAll(name(i));

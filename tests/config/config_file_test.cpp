@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include "config/atomic_file.h"
 #include "config/message_lookup.h"
 #include "config/vector_list.h"
+#include "platform/testing/two_programs.h"
 #include "tests/config/temp_folder.h"
 
 namespace config {
@@ -374,40 +373,25 @@ TEST_F(KeptConfigFileTest, FileThatGoesAndComesBack) {
 TEST_F(ConfigFileTest, TwoProcessesSavingAtOnceKeepEveryKeyAndNeverTearTheFile) {
   Write(kConfig);
   constexpr int kSaves = 200;
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  pid_t children[2];
-  for (int c = 0; c < 2; ++c) {
-    children[c] = ::fork();
-    if (children[c] != 0) continue;
-    char go = 0;
-    (void)!::read(start[0], &go, 1);
+  platform::fakes::TwoPrograms programs([this](int c) {
     const ConfigFile file(folder_.Path() / "config.xml");
     int added = 0;
     for (int i = 0; i < kSaves; ++i) {
       const std::string key = "Program " + std::to_string(c) + " key " + std::to_string(i);
       if (file.LookupMessage("English", key) == key) ++added;
     }
-    _exit(added == kSaves ? 0 : 1);
-  }
-  ASSERT_EQ(::write(start[1], "gg", 2), 2);
-  int reads = 0, torn = 0, running = 2;
-  while (running > 0) {
+    return added == kSaves ? 0 : 1;
+  });
+  ASSERT_TRUE(programs.started());
+  programs.Go();
+  int reads = 0, torn = 0;
+  while (programs.Running()) {
     pugi::xml_document doc;
     const auto parsed = doc.load_file((folder_.Path() / "config.xml").c_str());
     ++reads;
     if (!parsed || !doc.document_element()) ++torn;
-    for (pid_t& child : children) {
-      int status = 0;
-      if (child > 0 && ::waitpid(child, &status, WNOHANG) == child) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a program's lookups failed";
-        child = -1;
-        --running;
-      }
-    }
   }
-  ::close(start[0]);
-  ::close(start[1]);
+  EXPECT_TRUE(programs.Wait()) << "a program's lookups failed";
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
   const auto keys = Keys("English");
   EXPECT_EQ(keys.size(), 3u + 2 * kSaves);

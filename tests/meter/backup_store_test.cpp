@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "config/atomic_file.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/two_programs.h"
 #include "tests/meter/settings_blocks.h"
 
 namespace {
@@ -150,28 +150,16 @@ TEST_F(BackupStoreTest, ABackupIsPrivateAndItsFolderFlushed) {
 // is kept, each under its own number of that second, and each file is whole.
 TEST_F(BackupStoreTest, TwoProcessesInTheSameSecondKeepEveryBackup) {
   constexpr int kEach = 25;
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  pid_t children[2];
-  for (int c = 0; c < 2; ++c) {
-    children[c] = ::fork();
-    if (children[c] != 0) continue;
-    char go = 0;
-    (void)!::read(start[0], &go, 1);
+  platform::fakes::TwoPrograms programs([](int c) {
     const meter::BackupStore store;
     int saved = 0;
     for (int i = 0; i < kEach; ++i)
       if (store.save(Snapshot(kNoon), c == 0 ? op::kRestore : op::kWriteParameters).ok()) ++saved;
-    _exit(saved == kEach ? 0 : 1);
-  }
-  ASSERT_EQ(::write(start[1], "gg", 2), 2);
-  for (pid_t child : children) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
-  }
-  ::close(start[0]);
-  ::close(start[1]);
+    return saved == kEach ? 0 : 1;
+  });
+  ASSERT_TRUE(programs.started());
+  programs.Go();
+  EXPECT_TRUE(programs.Wait()) << "a save failed";
   const meter::BackupStore store;
   const auto entries = store.list(kMeter);
   ASSERT_EQ(entries.size(), 2u * kEach);

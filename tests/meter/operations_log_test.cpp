@@ -4,8 +4,6 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "meter/parameter_block.h"
 #include "meter/parameter_map.h"
 #include "platform/testing/scratch_folder.h"
+#include "platform/testing/two_programs.h"
 
 namespace {
 
@@ -124,14 +123,7 @@ TEST_F(OperationsLog, AMissingLogHoldsNothingAndAFolderInItsPlaceCannotBeRead) {
 // lines, none cut or glued to another.
 TEST_F(OperationsLog, TwoProcessesAppendingAtOnceKeepEveryLineWhole) {
   constexpr int kEach = 500;
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  pid_t children[2];
-  for (int c = 0; c < 2; ++c) {
-    children[c] = ::fork();
-    if (children[c] != 0) continue;
-    char go = 0;
-    (void)!::read(start[0], &go, 1);
+  platform::fakes::TwoPrograms programs([this](int c) {
     int appended = 0;
     for (int i = 0; i < kEach; ++i) {
       auto entry = Entry(static_cast<std::uint32_t>(c + 1), meter::operation::kWriteParameters);
@@ -139,16 +131,11 @@ TEST_F(OperationsLog, TwoProcessesAppendingAtOnceKeepEveryLineWhole) {
       entry.changes.assign(20, {"IIR Filter", std::to_string(i), std::string(100, c == 0 ? 'a' : 'b')});
       if (log.Append(entry).empty()) ++appended;
     }
-    _exit(appended == kEach ? 0 : 1);
-  }
-  ASSERT_EQ(::write(start[1], "gg", 2), 2);
-  for (pid_t child : children) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an append failed";
-  }
-  ::close(start[0]);
-  ::close(start[1]);
+    return appended == kEach ? 0 : 1;
+  });
+  ASSERT_TRUE(programs.started());
+  programs.Go();
+  EXPECT_TRUE(programs.Wait()) << "an append failed";
   const std::string text = ReadAll(file());
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * kEach);
   const auto reading = log.Read();
