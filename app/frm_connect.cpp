@@ -5,8 +5,11 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "app/finish_update.h"
@@ -96,6 +99,19 @@ void frmConnect::BuildList() {
   for (const auto* lines : {&list.lines, &list.inUse, &list.bootloaders})
     for (const auto& line : *lines) AddLine(line, lines == &list.bootloaders);
   if (list.selected >= 0) Listeeline->setCurrentRow(list.selected);
+  WidenToLines();
+}
+
+// A meter in use by another program, or one whose last update did not
+// finish, has a long line: the window widens to show it whole, as far as
+// the screen allows, rather than hide its end behind a scroll bar.
+void frmConnect::WidenToLines() {
+  const int needed = Listeeline->sizeHintForColumn(0) + 2 * Listeeline->frameWidth() +
+                     Listeeline->verticalScrollBar()->sizeHint().width();
+  const int missing = needed - Listeeline->width();
+  if (missing <= 0) return;
+  const int room = screen() ? screen()->availableGeometry().width() : width() + missing;
+  resize(std::min(width() + missing, room), height());
 }
 
 void frmConnect::AddLine(const meter::DeviceLine& line, bool inBootloader) {

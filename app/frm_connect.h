@@ -47,6 +47,7 @@ class frmConnect : public QDialog {
  private:
   void BuildList();
   void AddLine(const meter::DeviceLine& line, bool inBootloader);
+  void WidenToLines();
   std::function<meter::OperationResult()> ReadOnly();
   void Ticked(QListWidgetItem* item);
   std::vector<meter::FleetMeter> TickedMeters() const;

@@ -144,6 +144,8 @@ TEST_F(DeviceListWindow, AMeterThatAnotherProgramHoldsIsShownInUseAndNotPicked) 
   const QString inUse =
       "Dorvane 00001A2B \u2014 in use by dorvane-cli (process " + QString::number(monitor.pid()) + ")";
   ASSERT_EQ(Lines(), QStringList{inUse});
+  // The long line shows whole, without scrolling sideways.
+  EXPECT_GE(window.Listeeline->viewport()->width(), window.Listeeline->sizeHintForColumn(0));
   const auto shownBefore = prompter.shown.size();
   QTest::mouseClick(window.Listeeline->viewport(), Qt::LeftButton, {},
                     window.Listeeline->visualItemRect(window.Listeeline->item(0)).center());
