@@ -371,4 +371,57 @@ TEST_F(DeviceListFleetUpdate, APowerCutInTheWriteBackIsMarkedInTheListAndFinishe
   EXPECT_EQ(blk::longAt(after, blk::kSerialNumber), static_cast<std::int32_t>(kCut) + 100000);
 }
 
+// "Stop" once the first of three meters is under way, one meter at a time:
+// that meter's update goes on to its end, the other two are never started,
+// and the window says so. Stop is there only while the run goes.
+TEST_F(DeviceListFleetUpdate, StopFinishesTheMeterUnderWayAndStartsNoOther) {
+  constexpr std::uint32_t kThird = 0x3E4F;
+  AddMeter(kThird);
+  const auto hex = Assemble();
+  app::frmConnect list(session_);
+  LoadAndTick(list, {kKept, kCut, kThird});
+  std::map<std::uint32_t, std::size_t> framesBefore;
+  for (const auto id : {kKept, kCut, kThird}) framesBefore[id] = Frames(id);
+  std::uint32_t first = 0;
+  QString stopping;
+  bool stopEnabledAfter = true;
+  std::map<std::uint32_t, std::size_t> framesAfter;
+  const auto table = UpdateTicked(
+      list, hex,
+      [&](app::FleetUpdateWindow& window) {
+        if (first != 0 || window.Meters->item(0, app::FleetUpdateWindow::Result)->text() != "under way")
+          return;
+        first = window.Meters->item(0, app::FleetUpdateWindow::Id)->text().toUInt(nullptr, 16);
+        EXPECT_TRUE(window.StopRun->isEnabled());
+        window.StopRun->click();
+        EXPECT_FALSE(window.StopRun->isEnabled()) << "one stop is enough";
+        stopping = window.Status->text();
+      },
+      [&](app::FleetUpdateWindow& window) {
+        stopEnabledAfter = window.StopRun->isEnabled();
+        stopping += " | " + window.Status->text();
+        for (const auto id : {kKept, kCut, kThird}) framesAfter[id] = Frames(id);
+      });
+
+  using W = app::FleetUpdateWindow;
+  ASSERT_NE(first, 0u) << "the first meter was never seen under way";
+  EXPECT_TRUE(stopping.contains("Stopping after the meters in progress")) << stopping.toStdString();
+  EXPECT_TRUE(stopping.contains("The update was stopped: 1 of 3 meters updated.")) << stopping.toStdString();
+  EXPECT_FALSE(stopEnabledAfter);
+  ASSERT_EQ(table.size(), 3u);
+  for (const auto& [id, cells] : table) {
+    SCOPED_TRACE(id);
+    if (id == first) {
+      EXPECT_EQ(cells[W::Result], "done") << cells.join(" | ").toStdString();
+      EXPECT_EQ(cells[W::Settings], "kept");
+      EXPECT_TRUE(meter::ReadJournal(JournalOf(id)).journal->finished);
+      continue;
+    }
+    EXPECT_EQ(cells[W::Result], "not started") << cells.join(" | ").toStdString();
+    EXPECT_TRUE(cells[W::Message].contains("nothing was sent to it")) << cells[W::Message].toStdString();
+    EXPECT_EQ(framesAfter[id], framesBefore[id]) << "a request reached a meter never started";
+    EXPECT_FALSE(std::filesystem::exists(JournalOf(id)));
+  }
+}
+
 }  // namespace
