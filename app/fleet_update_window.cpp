@@ -32,6 +32,7 @@ class FleetUpdateWindow::Front : public meter::FleetFront {
     QMetaObject::invokeMethod(
         &window_, [this, row] { window_.ShowRow(row); }, Qt::QueuedConnection);
   }
+  bool StopWanted() override { return window_.stopWanted_; }
 
  private:
   FleetUpdateWindow& window_;
@@ -62,6 +63,11 @@ FleetUpdateWindow::FleetUpdateWindow(Session& session, std::vector<meter::FleetM
   Status = new QLabel(this);
   Status->setObjectName("Status");
   Status->setWordWrap(true);
+  StopRun = new QPushButton("Stop", this);
+  StopRun->setObjectName("StopRun");
+  StopRun->setAutoDefault(false);
+  StopRun->setEnabled(false);
+  connect(StopRun, &QPushButton::clicked, this, &FleetUpdateWindow::StopRun_Click);
   CloseWindow = new QPushButton("Close", this);
   CloseWindow->setObjectName("CloseWindow");
   CloseWindow->setAutoDefault(false);
@@ -69,6 +75,7 @@ FleetUpdateWindow::FleetUpdateWindow(Session& session, std::vector<meter::FleetM
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Status, 1);
+  buttons->addWidget(StopRun);
   buttons->addWidget(CloseWindow);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Meters);
@@ -85,6 +92,7 @@ void FleetUpdateWindow::Start() {
   if (running_ || thread_ != nullptr) return;
   running_ = true;
   CloseWindow->setEnabled(false);
+  StopRun->setEnabled(true);
   Status->setText("Updating the meters, one at a time. Leave them plugged in and powered.");
   meter::FleetPlan plan{meters_, 1, true};
   thread_ = QThread::create([this, plan, setup = FleetSetupFor(session_, hexPath_)] {
@@ -124,13 +132,29 @@ void FleetUpdateWindow::ShowRow(const meter::FleetRow& row) {
   Meters->resizeColumnsToContents();
 }
 
+void FleetUpdateWindow::StopRun_Click() {
+  if (!running_) return;
+  stopWanted_ = true;
+  StopRun->setEnabled(false);
+  // The meter being updated may be in its programming: it is never cut short.
+  Status->setText(
+      "Stopping after the meters in progress: their update goes on to its end; no further meter is "
+      "started.");
+}
+
 void FleetUpdateWindow::ShowEnd() {
   running_ = false;
+  StopRun->setEnabled(false);
   CloseWindow->setEnabled(true);
+  // The meters the run never started had no news of their own.
+  for (const auto& row : rows_)
+    if (row.result == meter::FleetResult::NotStarted) ShowRow(row);
   int done = 0;
   for (int line = 0; line < Meters->rowCount(); ++line)
     done += Meters->item(line, Result)->text() == "done" ? 1 : 0;
-  Status->setText(QString("The update is over: %1 of %2 meters updated.").arg(done).arg(Meters->rowCount()));
+  const QString words = stopWanted_ ? "The update was stopped: %1 of %2 meters updated."
+                                    : "The update is over: %1 of %2 meters updated.";
+  Status->setText(words.arg(done).arg(Meters->rowCount()));
 }
 
 void FleetUpdateWindow::reject() {

@@ -4,8 +4,10 @@
 // update runs on a thread of its own (meter/fleet_update.h); its news comes
 // back to this window through queued calls, so the window keeps answering.
 // It cannot be closed while the run goes: a meter being programmed must not
-// be left half written.
+// be left half written. "Stop" starts no further meter; the one in progress
+// finishes its update.
 #include <QDialog>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@ class FleetUpdateWindow : public QDialog {
 
   QTableWidget* Meters;
   QLabel* Status;
+  QPushButton* StopRun;
   QPushButton* CloseWindow;
 
   // The columns of the table.
@@ -51,6 +54,7 @@ class FleetUpdateWindow : public QDialog {
   void ShowStep(std::uint32_t uniqueId, meter::UpdateStep step);
   void ShowRow(const meter::FleetRow& row);
   void ShowEnd();
+  void StopRun_Click();
   int LineOf(std::uint32_t uniqueId) const;
   void SetCell(int line, Column column, const std::string& text);
 
@@ -60,6 +64,8 @@ class FleetUpdateWindow : public QDialog {
   std::unique_ptr<Front> front_;
   QThread* thread_ = nullptr;
   bool running_ = false;
+  // Read by the run's thread before it starts each meter.
+  std::atomic<bool> stopWanted_ = false;
   std::vector<meter::FleetRow> rows_;
 };
 

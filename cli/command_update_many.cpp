@@ -161,9 +161,9 @@ Outcome RunUpdateMany(const Request& request, Context& context) {
   std::size_t done = 0;
   for (const auto& row : rows) done += row.result == meter::FleetResult::Done ? 1 : 0;
   if (done == rows.size()) return Done();
-  return Fail(Result::MeterStopped, std::to_string(rows.size() - done) + " of " +
-                                        std::to_string(rows.size()) +
-                                        " meters were not updated; see the table");
+  return Fail(Result::MeterStopped,
+              std::string(front.stopped() ? "stopped by Ctrl-C: " : "") + std::to_string(rows.size() - done) +
+                  " of " + std::to_string(rows.size()) + " meters were not updated; see the table");
 }
 
 }  // namespace cli

@@ -60,17 +60,31 @@ Cells CellsOf(const meter::FleetRow& row) {
 
 }  // namespace
 
+bool FleetProgress::Interrupted() {
+  if (stopped_) return true;
+  if (!context_.environment.interrupted()) return false;
+  stopped_ = true;
+  // Said at once: a technician who hears nothing presses Ctrl-C again.
+  context_.console().err << kProgram
+                         << ": Ctrl-C: no further meter is started; the meters under way finish their "
+                            "update first\n"
+                         << std::flush;
+  return true;
+}
+
 void FleetProgress::Entering(std::uint32_t uniqueId, meter::UpdateStep step) {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  Interrupted();
   if (!context_.console().errorIsTerminal || step == meter::UpdateStep::Finished) return;
   std::string what(meter::Describe(step));
   what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-  const std::lock_guard<std::mutex> guard(mutex_);
   context_.console().err << IdText(uniqueId) << ": " << what << "...\n" << std::flush;
 }
 
 void FleetProgress::Ended(const meter::FleetRow& row) {
-  if (!context_.console().errorIsTerminal) return;
   const std::lock_guard<std::mutex> guard(mutex_);
+  Interrupted();
+  if (!context_.console().errorIsTerminal) return;
   context_.console().err << IdText(row.uniqueId) << ": " << meter::Describe(row.result)
                          << (row.message.empty() ? "" : " (" + row.message + ")") << '\n'
                          << std::flush;
@@ -78,7 +92,12 @@ void FleetProgress::Ended(const meter::FleetRow& row) {
 
 bool FleetProgress::StopWanted() {
   const std::lock_guard<std::mutex> guard(mutex_);
-  return context_.environment.interrupted();
+  return Interrupted();
+}
+
+bool FleetProgress::stopped() {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  return stopped_;
 }
 
 void PrintFleetTable(const std::vector<meter::FleetRow>& rows, std::ostream& out) {

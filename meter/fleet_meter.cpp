@@ -72,7 +72,8 @@ class RowFront : public UpdateFront {
     defaults_.emplace(block_);
     return *defaults_;
   }
-  bool StopWanted() override { return front_.StopWanted(); }
+  // A stop of the run starts no further meter (fleet_update.h): this one
+  // goes on to its end.
 
  private:
   FleetFront& front_;
@@ -135,11 +136,6 @@ FleetRow RowOf(FleetRow row, const UpdateOutcome& outcome, const OwnStack& stack
     row.result = FleetResult::Done;
     row.firmwareAfter = VersionTexte(stack.block);
     if (row.finished) row.message = "its unfinished update is finished";
-    return row;
-  }
-  if (outcome.stopped) {
-    row.result = FleetResult::NotStarted;
-    row.message = "stopped before the programmer started; nothing was sent to it";
     return row;
   }
   if (!outcome.backupNotSaved.empty())

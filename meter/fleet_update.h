@@ -71,9 +71,9 @@ class FleetFront {
   virtual ~FleetFront() = default;
   virtual void Entering(std::uint32_t uniqueId, UpdateStep step) = 0;
   virtual void Ended(const FleetRow& row) { (void)row; }
-  // No meter is started any more, and meters not yet at the programmer stop
-  // with nothing sent (Ctrl-C); the flash of a meter being programmed is
-  // never left half written.
+  // No meter is started any more (Ctrl-C, a Stop button). The meters under
+  // way finish their update: stopped halfway, a meter would be left with a
+  // backup and a journal to finish, or half programmed.
   virtual bool StopWanted() { return false; }
 };
 

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testing/scratch_folder.h"
@@ -22,7 +24,9 @@ namespace cli::testing {
 
 class CliProcess {
  public:
-  CliProcess(const std::filesystem::path& folder, std::vector<std::string> arguments)
+  // `ownGroup` starts it in a process group of its own, as a shell starts a
+  // command: Interrupt() then reaches the whole group, as Ctrl-C does.
+  CliProcess(const std::filesystem::path& folder, std::vector<std::string> arguments, bool ownGroup = false)
       : out_(folder / "process-out.txt"), err_(folder / "process-err.txt") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -34,7 +38,14 @@ class CliProcess {
     std::vector<char*> argv;
     for (auto& word : arguments) argv.push_back(word.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
   ~CliProcess() { Kill(); }
@@ -50,6 +61,25 @@ class CliProcess {
     }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // As Wait, but killed when it has not ended within `limit`.
+  int Wait(std::chrono::milliseconds limit) {
+    const auto due = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < due) {
+      int status = 0;
+      const pid_t ended = waitpid(pid_, &status, WNOHANG);
+      if (ended == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Kill();
+    return -1;
+  }
+  // Ctrl-C at its terminal: SIGINT to its process group (started with `ownGroup`).
+  void Interrupt() {
+    if (pid_ > 0) kill(-pid_, SIGINT);
   }
   // kill -9: it gets no chance to let anything go.
   void Kill() {

@@ -4,6 +4,7 @@
 // its row says it failed, list names its unfinished update, and the next
 // update finishes it. Nothing of one meter (backup, log entry, journal, the
 // programmer's region files) is ever another's.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -20,6 +21,7 @@
 #include "meter/update_journal.h"
 #include "platform/meter_lock.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/cli/cli_process.h"
 
 namespace cli::testing {
 namespace {
@@ -174,6 +176,85 @@ TEST_F(FleetUpdate, OneMeterUnpluggedInItsProgrammingFailsAloneAndIsFinishedByTh
   EXPECT_EQ(Serial(kMeter161), 161001);
   EXPECT_TRUE(meter::ReadJournal(JournalOf(kMeter161)).journal->finished);
   EXPECT_TRUE(std::filesystem::is_empty(temp_));
+}
+
+// Ctrl-C, as a terminal sends it to the program's whole process group, while
+// the first of three meters is programmed, one meter at a time, and once more
+// a moment later: that meter's update goes on to its end, the other two are
+// never started and say so in the table, and the exit status is a failure's.
+TEST_F(FleetUpdate, CtrlCFinishesTheMeterUnderWayAndStartsNoOther) {
+  const auto hex = Assemble();
+  // The program's records where this test reads them.
+  platform::fakes::ScopedVariable state("XDG_STATE_HOME", (folder() / "state").string());
+  platform::fakes::ScopedVariable data("XDG_DATA_HOME", (folder() / "data").string());
+  const auto before152 = service().memory(kMeter152).eeprom;
+  const auto before161 = service().memory(kMeter161).eeprom;
+  CliProcess run(
+      folder(),
+      {"update", hex.string(), "--id", "0x1A2B", "--id", "0x2C3D", "--id", "0x3E4F", "--jobs", "1", "--yes"},
+      true);
+  ASSERT_GT(run.pid(), 0);
+  bool programming = false;
+  for (int i = 0; i < 6000 && !programming; ++i) {
+    programming = service().state(kMeter164) == sim::DeviceState::Bootloader;
+    if (!programming) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(programming) << run.err();
+  run.Interrupt();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.Interrupt();  // pressed again: the meter being programmed still finishes
+  EXPECT_EQ(run.Wait(std::chrono::minutes(2)), 1) << run.err();
+
+  const auto err = run.err();
+  EXPECT_NE(err.find("Ctrl-C: no further meter is started"), std::string::npos) << err;
+  EXPECT_NE(err.find("stopped by Ctrl-C: 2 of 3 meters were not updated"), std::string::npos) << err;
+  std::istringstream lines(run.out());
+  std::string heading, line;
+  std::getline(lines, heading);
+  std::map<std::string, std::string> table;
+  while (std::getline(lines, line)) table[line.substr(0, line.find(' '))] = line;
+  ASSERT_EQ(table.size(), 3u) << run.out();
+  EXPECT_NE(table["0x00001A2B"].find(" done "), std::string::npos) << run.out();
+  for (const char* id : {"0x00002C3D", "0x00003E4F"}) {
+    EXPECT_NE(table[id].find(" not started "), std::string::npos) << run.out();
+    EXPECT_NE(table[id].find("nothing was sent to it"), std::string::npos) << run.out();
+  }
+  // The first meter was programmed and given its settings back; the others
+  // never left their firmware.
+  const auto journal = meter::ReadJournal(JournalOf(kMeter164)).journal;
+  ASSERT_TRUE(journal);
+  EXPECT_TRUE(journal->finished);
+  EXPECT_EQ(Serial(kMeter164), 164001);
+  for (const auto id : {kMeter164, kMeter152, kMeter161})
+    EXPECT_EQ(service().state(id), sim::DeviceState::Firmware) << id;
+  EXPECT_EQ(service().memory(kMeter152).eeprom, before152);
+  EXPECT_EQ(service().memory(kMeter161).eeprom, before161);
+  EXPECT_FALSE(std::filesystem::exists(JournalOf(kMeter152)));
+  EXPECT_FALSE(std::filesystem::exists(JournalOf(kMeter161)));
+  const auto entries = meter::OperationsLog(logFile()).Read().entries;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].uniqueId, kMeter164);
+  EXPECT_TRUE(entries[0].done) << entries[0].reason;
+  EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "the programmer's region files went with its run";
+}
+
+// Ctrl-C while the first meter is still read, before its programmer: that
+// meter is already under way and goes on to its end all the same.
+TEST_F(FleetUpdate, CtrlCBeforeTheFirstMetersProgrammerStillFinishesIt) {
+  const auto hex = Assemble();
+  interruptAt = 2;  // the first check is the queue's, the second the first meter's reading
+  const auto result =
+      Run({"update", hex.string(), "--id", "0x1A2B", "--id", "0x2C3D", "--id", "0x3E4F", "--json", "--yes"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(watched, (std::vector<bool>{true, false}));
+  const auto rows = Rows(result);
+  ASSERT_EQ(rows.size(), 3u) << result.out;
+  EXPECT_EQ(rows.at(kMeter164)["result"], "done") << rows.at(kMeter164);
+  EXPECT_TRUE(meter::ReadJournal(JournalOf(kMeter164)).journal->finished);
+  for (const auto id : {kMeter152, kMeter161}) {
+    EXPECT_EQ(rows.at(id)["result"], "not started") << rows.at(id);
+    EXPECT_FALSE(std::filesystem::exists(JournalOf(id)));
+  }
 }
 
 // The command line's rules: what is refused before anything is sent, the
