@@ -1,7 +1,8 @@
 #pragma once
 // The system clock for the program. A fixed pause blocks the program as the
 // meter expects, but sleeps in short slices and lets the windows paint in
-// between; once it has a status line to show on, it counts down there.
+// between; once it has a status line to show on, it counts down there. On a
+// worker thread a pause is a plain sleep.
 #include "platform/clock.h"
 
 namespace app {

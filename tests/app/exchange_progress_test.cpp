@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "app/capture_screen.h"
 #include "app/exchange_progress.h"
@@ -199,6 +201,23 @@ TEST_F(Painting, APauseOfTheProgramsClockCountsDownAndTakesNoInputNorTick) {
   EXPECT_FALSE(probe.Shown());
   EXPECT_FALSE(s.LectureContinu->isChecked());
   EXPECT_EQ(Sent().size(), before) << "no tick talked to the meter during the pause";
+}
+
+// The update of many meters pauses on its workers with the program's clock:
+// there a pause waits, and shows nothing (a window touched from a worker
+// brings the program down).
+TEST_F(Painting, APauseOnAWorkerThreadWaitsWithoutTouchingTheWindow) {
+  app::QtClock real;
+  real.ShowPausesOn(&session.progress());
+  Probe probe(s);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  std::thread worker([&] { real.pause(300ms); });
+  worker.join();
+  EXPECT_GE(elapsed.elapsed(), 300);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(probe.Shown());
+  EXPECT_FALSE(session.progress().Waiting());
 }
 
 // --- The firmware update ---
