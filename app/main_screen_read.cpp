@@ -110,7 +110,7 @@ void MainScreen::LitSeuils() {
 // Each box checks its value as it is filled and the message line keeps the
 // last check, so the low-pass factor comes last.
 void MainScreen::LitReglages() {
-  const QString serial = QString::number(session_.params().LitLongParams(pm::kSerialNumber));
+  const QString serial = QString::number(session_.params().ReadLongParams(pm::kSerialNumber));
   SetText(NumeroSerie, serial);
   SetText(ValeurNumeroSerie, serial);
   for (QLineEdit* box : ParameterBoxes()) ShowField(box);
@@ -137,7 +137,7 @@ void MainScreen::LitSortieEtVersion() {
   const auto& block = session_.params();
   ConfigSortie = static_cast<std::int16_t>(block.LitMotParams(pm::kOutputConfig));
   CheckOutput->setChecked((ConfigSortie & pm::kOutputConfigCurrentBit) == 0);
-  SetText(Version, QString::fromStdString(meter::VersionTexte(block)));
+  SetText(Version, QString::fromStdString(meter::VersionText(block)));
   // A minor byte that is no pair of decimal digits gives no number; the last
   // known version stays.
   if (const auto version = meter::VersionNumerique(block)) session_.state.VersionNumerique = *version;
@@ -147,8 +147,8 @@ void MainScreen::LitSortieEtVersion() {
 void MainScreen::LitUnitesEtDates() {
   auto& state = session_.state;
   const auto& block = session_.params();
-  state.Code_Unite = block.LitOctetParams(pm::kMeterUnit);
-  state.Code_Unite_Second = block.LitOctetParams(pm::kCustomerUnit);
+  state.Code_Unite = block.ReadByteParams(pm::kMeterUnit);
+  state.Code_Unite_Second = block.ReadByteParams(pm::kCustomerUnit);
   // Every position of the unit list is a unit the conversions know.
   if (state.Code_Unite < ComboUnites->count() && state.Code_Unite < meter::kFlowUnitCount) {
     SelectEntry(ComboUnites, state.Code_Unite);
@@ -190,17 +190,17 @@ void MainScreen::AfficheGraphe() {
 void MainScreen::SelectionVanne() {
   auto& state = session_.state;
   const auto& block = session_.params();
-  const bool US = block.LitOctetParams(pm::kValveTable) == 0;
+  const bool US = block.ReadByteParams(pm::kValveTable) == 0;
   QComboBox* valves = US ? ComboEquipementsUS : ComboEquipementsEU;
   QComboBox* sizes = ComboTaille[TableIndex(US)];
   ClickLabel* name = US ? NomListeUS : NomListeEU;
-  IndexVanne = block.LitOctetParams(pm::kValveIndex);
+  IndexVanne = block.ReadByteParams(pm::kValveIndex);
   SelectEntry(US ? ComboEquipementsEU : ComboEquipementsUS, 0);
   name->setText(QString::fromStdString(block.LitChaineParams(pm::kTableName, pm::kTableNameLength)));
   PublishLabel(name);
   const std::string table = name->text().toStdString();
   if (!AfficheComboTaille(US, true, table)) return;
-  const int size = block.LitOctetParams(pm::kSizeIndex);
+  const int size = block.ReadByteParams(pm::kSizeIndex);
   SelectEntry(sizes, 0);
   sizes->setProperty("Tag", "1");
   SelectEntry(sizes, size <= sizes->count() - 1 ? size : 0);

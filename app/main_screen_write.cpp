@@ -123,8 +123,8 @@ void MainScreen::RemplitReglages() {
   for (QLineEdit* box : {CoupureTresBasse, CoupureBasse, CoupureHaute, Text1[11]})
     meter::StoreFieldNumber(BoxSetting(box), Number(box), block);
   state.Code_Unite = static_cast<std::uint8_t>(std::max(ComboUnites->currentIndex(), 0));
-  block.EcritOctetParams(pm::kMeterUnit, state.Code_Unite);
-  block.EcritOctetParams(pm::kCustomerUnit, state.Code_Unite_Second & 0xFF);
+  block.WriteByteParams(pm::kMeterUnit, state.Code_Unite);
+  block.WriteByteParams(pm::kCustomerUnit, state.Code_Unite_Second & 0xFF);
   ConfigSortie = static_cast<std::int16_t>(block.LitMotParams(pm::kOutputConfig));
   if (CheckOutput->isChecked()) {
     ConfigSortie = static_cast<std::int16_t>(ConfigSortie & 253);
@@ -141,9 +141,9 @@ void MainScreen::RemplitVanne() {
   QComboBox* sizes = ComboTaille[TableIndex(US)];
   QComboBox* valves = US ? ComboEquipementsUS : ComboEquipementsEU;
   const auto position = [](const QComboBox* list) { return std::clamp(list->currentIndex(), 0, 255); };
-  block.EcritOctetParams(pm::kSizeIndex, position(sizes));
-  block.EcritOctetParams(pm::kValveTable, US ? 0 : 1);
-  block.EcritOctetParams(pm::kValveIndex, position(valves));
+  block.WriteByteParams(pm::kSizeIndex, position(sizes));
+  block.WriteByteParams(pm::kValveTable, US ? 0 : 1);
+  block.WriteByteParams(pm::kValveIndex, position(valves));
   const std::string table = (US ? NomListeUS : NomListeEU)->text().toStdString();
   block.EcritChaineParams(pm::kTableName, pm::kTableNameLength, table);
   block.EcritChaineParams(pm::kTableComment, pm::kTableCommentLength, session_.state.CommentaireTable);
@@ -172,7 +172,7 @@ std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool
   }
   for (int index : {pm::kCalibrationMin, pm::kFlowAt4mA}) block.EcritFloatParams(index, CalibrationMin);
   for (int index : {pm::kCalibrationMax, pm::kFlowAt20mA}) block.EcritFloatParams(index, CalibrationMax);
-  block.EcritLongParams(pm::kPulseFactor, *factor);
+  block.WriteLongParams(pm::kPulseFactor, *factor);
   block.EcritMotParams(pm::kPulseWidth, Number(VolumePulseWidth));
   if (Override) {
     for (std::size_t i = 0; i < 3; ++i) {
@@ -232,7 +232,7 @@ void MainScreen::WriteSerialNumber_Click() {
   }
   // Beyond the long either way the number cannot be stored; below it the
   // meter would get a wrapped number.
-  const std::optional<std::int32_t> serial = meter::NumeroSerieDepuis(*number);
+  const std::optional<std::int32_t> serial = meter::SerialNumberFrom(*number);
   if (!serial) {
     session_.Say(kSerialTooLarge, kAppTitle);
     return;
@@ -244,7 +244,7 @@ void MainScreen::WriteSerialNumber_Click() {
     return session_.ReadThenRecord(
         meter::operation::kSerialNumber, [this, &serial]() -> meter::ChangeOutcome {
           auto& block = session_.params();
-          block.EcritLongParams(pm::kSerialNumber, *serial);
+          block.WriteLongParams(pm::kSerialNumber, *serial);
           return {session_.operations().WriteBlock(meter::SerialNumber::Write), block.ParamsLus};
         });
   }();

@@ -152,22 +152,22 @@ meter::OperationResult SecondScreen::AfficheParams(bool read) {
     offsetWord = block.LitMotParams(meter::pm::kZeroAdjustOld);
   }
   ZeroAdjustOffset->setText(PatternText(meter::M_Vers_Ma(offsetWord, 0), 2));
-  NumeroSerie->setText(QString::number(block.LitLongParams(meter::pm::kSerialNumber)));
+  NumeroSerie->setText(QString::number(block.ReadLongParams(meter::pm::kSerialNumber)));
   CheckPulseMode->setChecked(
-      (block.LitOctetParams(meter::pm::kOutputConfig) & meter::pm::kOutputConfigPulseBit) != 0);
+      (block.ReadByteParams(meter::pm::kOutputConfig) & meter::pm::kOutputConfigPulseBit) != 0);
   AffichePoidsImpulsion();
   VolumePulseWidth->setText(QString::number(block.LitMotParams(meter::pm::kPulseWidth)));
-  Version->setText(Q(meter::VersionTexte(block)));
+  Version->setText(Q(meter::VersionText(block)));
   MinCalibration->setEnabled(v161);
   MaxCalibration->setEnabled(v161);
-  DateProgrammation->setText(Q(meter::TexteDateHeure(block.LitLongParams(meter::pm::kModificationDate))));
+  DateProgrammation->setText(Q(meter::TexteDateHeure(block.ReadLongParams(meter::pm::kModificationDate))));
   StartDate->setText(Q(s.DateRazVolume));
   return {};
 }
 
 void SecondScreen::AffichePoidsImpulsion() {
   const auto& block = session_.params();
-  const double factor = block.LitLongParams(meter::pm::kPulseFactor);
+  const double factor = block.ReadLongParams(meter::pm::kPulseFactor);
   VolumeWeight->setText(QString::number(static_cast<qint64>(factor)));
   double min = NumberOr0(Shown("MinCalibration"));
   double max = NumberOr0(Shown("MaxCalibration"));

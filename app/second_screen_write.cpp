@@ -132,10 +132,10 @@ void SecondScreen::EcritSorties(const PlanEcriture& plan) {
     block.EcritMotParams(plan.v161 ? meter::pm::kZeroAdjust : meter::pm::kZeroAdjustOld,
                          meter::Ma_Vers_M(NumberOr0(ZeroAdjustOffset->text()), 0));
   }
-  block.EcritLongParams(meter::pm::kPulseFactor, plan.facteur);
+  block.WriteLongParams(meter::pm::kPulseFactor, plan.facteur);
   block.EcritMotParams(meter::pm::kPulseWidth, plan.largeur);
-  block.EcritOctetParams(meter::pm::kCustomerUnit, s.Code_Unite_Second);
-  int config = block.LitOctetParams(meter::pm::kOutputConfig);
+  block.WriteByteParams(meter::pm::kCustomerUnit, s.Code_Unite_Second);
+  int config = block.ReadByteParams(meter::pm::kOutputConfig);
   if (CheckPulseMode->isChecked()) {
     config |= meter::pm::kOutputConfigPulseBit;
   } else {
@@ -146,7 +146,7 @@ void SecondScreen::EcritSorties(const PlanEcriture& plan) {
 }
 
 void SecondScreen::ResetVolume_Click() {
-  const auto moment = meter::Maintenant(session_.clock());
+  const auto moment = meter::LocalNow(session_.clock());
   const auto answer = session_.Say(session_.LookupMessage(config::keys::kResetVolume), kAppTitle,
                                    platform::Icon::Question, platform::Buttons::YesNo);
   if (answer != platform::Answer::Yes) return;

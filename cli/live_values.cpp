@@ -32,8 +32,8 @@ double TimeCoefficient(const config::ConfigFile& config, int unit) {
 meter::OperationResult ReadLiveValues(meter::MeterOperations& operations, meter::ParameterBlock& block,
                                       const config::ConfigFile& config, LiveValues& values) {
   values = {};
-  const int meterUnit = block.LitOctetParams(meter::pm::kMeterUnit);
-  const int customerUnit = block.LitOctetParams(meter::pm::kCustomerUnit);
+  const int meterUnit = block.ReadByteParams(meter::pm::kMeterUnit);
+  const int customerUnit = block.ReadByteParams(meter::pm::kCustomerUnit);
   meter::LiveValues live;
   const auto result = meter::ReadLiveValues(operations, block, TimeCoefficient(config, meterUnit), live);
   if (!result.ok()) return result;
