@@ -124,8 +124,8 @@ void MainScreen::Timer_Timer() {
 }
 
 void MainScreen::RecordTrend() {
-  mesure_.timeMs = QDateTime::currentMSecsSinceEpoch();
-  session_.RecordTrend(mesure_);
+  sample_.timeMs = QDateTime::currentMSecsSinceEpoch();
+  session_.RecordTrend(sample_);
 }
 
 void MainScreen::Sortir_Click() {

@@ -63,7 +63,7 @@ struct Field {
 
 }  // namespace
 
-bool MainScreen::ChampsEcrivables(bool calibration) {
+bool MainScreen::FieldsWritable(bool calibration) {
   std::vector<Field> fields;
   for (QLineEdit* box : ParameterBoxes()) fields.push_back({box});
   for (QLineEdit* box : {CoupureTresBasse, CoupureBasse, CoupureHaute, Text1[11]}) fields.push_back({box});
@@ -104,19 +104,19 @@ std::vector<QLineEdit*> MainScreen::ParameterBoxes() const {
 }
 
 std::optional<meter::OperationResult> MainScreen::EcritureParams() {
-  if (!RemplitEcritureParams()) return std::nullopt;
+  if (!FillWriteParams()) return std::nullopt;
   return session_.operations().WriteBlock(meter::SerialNumber::Keep);
 }
 
-bool MainScreen::RemplitEcritureParams() {
-  if (!ChampsEcrivables(false)) return false;
-  RemplitReglages();
-  RemplitVanne();
+bool MainScreen::FillWriteParams() {
+  if (!FieldsWritable(false)) return false;
+  FillSettings();
+  FillValve();
   return true;
 }
 
 // Steps 1 to 12: the settings of the Parameters and Output frames.
-void MainScreen::RemplitReglages() {
+void MainScreen::FillSettings() {
   auto& block = session_.params();
   auto& state = session_.state;
   for (QLineEdit* box : ParameterBoxes()) meter::StoreFieldNumber(BoxSetting(box), Number(box), block);
@@ -135,7 +135,7 @@ void MainScreen::RemplitReglages() {
 }
 
 // Steps 13 and 14: the valve table, size and type, with the table's name and comment.
-void MainScreen::RemplitVanne() {
+void MainScreen::FillValve() {
   auto& block = session_.params();
   const bool US = ComboEquipementsUS->currentIndex() > 0;
   QComboBox* sizes = ComboTaille[TableIndex(US)];
@@ -150,7 +150,7 @@ void MainScreen::RemplitVanne() {
 }
 
 std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool Override) {
-  if (!ChampsEcrivables(true)) return std::nullopt;
+  if (!FieldsWritable(true)) return std::nullopt;
   auto& block = session_.params();
   CalibrationMin = static_cast<float>(Number(MinCalibration));
   CalibrationMax = static_cast<float>(Number(MaxCalibration));
@@ -183,18 +183,18 @@ std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool
   return EcritureParams();
 }
 
-meter::ChangeOutcome MainScreen::EcritCalibrationEnregistree(bool Override) {
+meter::ChangeOutcome MainScreen::WriteCalibrationRecorded(bool Override) {
   const auto written = EcritureParamsCalibration(Override);
   if (!written) return NothingSent();
   return {*written, session_.params().ParamsLus};
 }
 
-bool MainScreen::BlocLuDuMeter() {
+bool MainScreen::BlockReadFromMeter() {
   if (session_.state.TimeOut) {
     session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
     return false;
   }
-  if (!lu_ || luDe_ != session_.state.UsbId) {
+  if (!blockRead_ || blockReadFrom_ != session_.state.UsbId) {
     session_.Say(session_.LookupMessage(kReadBeforeWriting), kAppTitle, platform::Icon::Warning);
     return false;
   }
@@ -206,7 +206,7 @@ void MainScreen::Ecrire_Click() {
   const auto answer = session_.Say(session_.LookupMessage(config::keys::kOldParametersOverwritten), "",
                                    platform::Icon::None, platform::Buttons::OkCancel);
   if (answer == platform::Answer::Cancel) return;
-  if (!ChampsEcrivables(false)) return;
+  if (!FieldsWritable(false)) return;
   const auto outcome = [this] {
     HourGlass hourglass;
     return session_.ReadThenRecord(meter::operation::kWriteParameters, [this]() -> meter::ChangeOutcome {
