@@ -43,7 +43,7 @@ void SecondScreen::Form_Load() {
     // Filling the list is not a unit change.
     const QSignalBlocker quiet(ComboUnites);
     ComboList units(ComboUnites);
-    session_.config().Donne_Liste_Unites_Sortie(meter::kLanguage, config::lists::kUnitesSortie, units);
+    session_.config().Donne_Liste_Unites_Sortie(meter::kLanguage, config::lists::kFlowUnits, units);
   }
   const int meterUnit = session_.store.Selected("ComboUnites");
   for (auto* label : VolumeUnitLabels) label->setText(ShownEntry("ComboVolume", meterUnit));

@@ -19,7 +19,7 @@ std::string ListWord(const config::ConfigFile& config, const char* list, int pos
 }
 
 double TimeCoefficient(const config::ConfigFile& config, int unit) {
-  const std::string text = ListWord(config, config::lists::kCoefTemps, unit);
+  const std::string text = ListWord(config, config::lists::kTimeCoefs, unit);
   try {
     return text.empty() ? 0 : std::stod(text);
   } catch (const std::exception&) {
@@ -42,11 +42,11 @@ meter::OperationResult ReadLiveValues(meter::MeterOperations& operations, meter:
   values.outputMa = live.outputMa.value_or(0);
   // A negative flow shows as 0, as on the user screen.
   values.flow = live.flow.value_or(0);
-  values.flowUnit = ListWord(config, config::lists::kUnitesSortie, meterUnit);
+  values.flowUnit = ListWord(config, config::lists::kFlowUnits, meterUnit);
   if (live.volume) {
     // As the user screen shows it: in the volume unit of the customer's flow unit.
     values.volume = meter::ConvertirVolume(Rounded(*live.volume, 2), meterUnit, customerUnit);
-    values.volumeUnit = ListWord(config, config::lists::kVolumeSortie, customerUnit);
+    values.volumeUnit = ListWord(config, config::lists::kVolumeUnits, customerUnit);
   }
   return result;
 }

@@ -71,7 +71,7 @@ std::optional<std::int64_t> LeadingWholeNumber(const std::string& text) {
 
 ValueNames ValueNamesFrom(const config::ConfigFile& config, const config::XMLCoefAccess* tables) {
   config::VectorList units;
-  config.Donne_Liste_Unites_Sortie(kLanguage, config::lists::kUnitesSortie, units);
+  config.Donne_Liste_Unites_Sortie(kLanguage, config::lists::kFlowUnits, units);
   return {units.Texts(), tables};
 }
 
