@@ -89,12 +89,12 @@ TEST_F(Operations, TheSerialNumberGoesOutOnlyWhenAsked) {
 
 TEST_F(Operations, AFailedReadLeavesBothImagesAsTheyWere) {
   ASSERT_TRUE(ops_.ReadBlock().ok());
-  const auto lus = block_.ParamsLus;
-  const auto aEcrire = block_.ParamsAEcrire;
+  const auto readImage = block_.ParamsLus;
+  const auto writeImage = block_.ParamsAEcrire;
   sim_.service().setFault(kMeter, {FaultKind::SilentAfter, 100});
   EXPECT_EQ(ops_.ReadBlock().outcome, Outcome::NoAnswer);
-  EXPECT_EQ(block_.ParamsLus, lus);
-  EXPECT_EQ(block_.ParamsAEcrire, aEcrire);
+  EXPECT_EQ(block_.ParamsLus, readImage);
+  EXPECT_EQ(block_.ParamsAEcrire, writeImage);
 }
 
 TEST_F(Operations, NothingGoesOutWhileTheMeterIsKnownMissing) {
