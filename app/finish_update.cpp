@@ -74,7 +74,7 @@ class Finishing {
   bool SerialNumberNow(std::int32_t& serial) {
     if (inBootloader_) return true;
     if (!session_.Report(session_.operations().ReadBlock())) return false;
-    serial = session_.params().LitLongParams(meter::pm::kSerialNumber);
+    serial = session_.params().ReadLongParams(meter::pm::kSerialNumber);
     return true;
   }
 
@@ -97,7 +97,7 @@ class Finishing {
     if (!outcome.logError.empty()) session_.Say(outcome.logError, kAppTitle, Icon::Warning);
     std::string words = "The unfinished update of the meter " +
                         meter::UniqueIdText(static_cast<std::uint32_t>(id_)) +
-                        " is finished: it runs firmware " + meter::VersionTexte(session_.params()) + ".";
+                        " is finished: it runs firmware " + meter::VersionText(session_.params()) + ".";
     if (outcome.settings == meter::SettingsFate::Restored)
       words += "\r\n\r\n" + session_.LookupMessage(config::keys::kSettingsRestored) +
                DifferenceLines(outcome.differences);

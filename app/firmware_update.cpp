@@ -50,7 +50,7 @@ class FirmwareUpdate {
     // A new update would take its backup from what a cut left: the
     // unfinished one is offered first, and declining it starts nothing.
     const auto finish =
-        OfferToFinish(session_, session_.state.UsbId, false, [this] { return user_.Relire(); });
+        OfferToFinish(session_, session_.state.UsbId, false, [this] { return user_.Reread(); });
     if (finish != FinishChoice::NothingToFinish) return finish == FinishChoice::Finished;
     if (!Confirmed()) return false;
     Hourglass hourglass;
@@ -65,7 +65,7 @@ class FirmwareUpdate {
         return UpdateComparison(session_, differences, owner_).AskRestore();
       });
       auto meter =
-          WindowUpdateMeter(session_, session_.state.UsbId, *hexPath, [this] { return user_.Relire(); });
+          WindowUpdateMeter(session_, session_.state.UsbId, *hexPath, [this] { return user_.Reread(); });
       outcome = meter::RunUpdate(meter, CheckedPlan(session_, *hexPath), front, session_.records(),
                                  session_.clock());
     }

@@ -192,7 +192,7 @@ void frmCalibration::Command1_Click() {
   // block: after a failed read of another meter they still hold the previous
   // meter's, and writing them would give this meter its settings (and the
   // backup would be of the wrong block).
-  if (!main_.BlocLuDuMeter()) {
+  if (!main_.BlockReadFromMeter()) {
     failed_ = true;
     Finish();
     return;
@@ -217,7 +217,7 @@ void frmCalibration::Command1_Click() {
 void frmCalibration::WriteCalibration() {
   Session::BusyScope busy(session_);
   // A reading tick during the question may have failed since.
-  if (!main_.BlocLuDuMeter()) {
+  if (!main_.BlockReadFromMeter()) {
     failed_ = true;
     return;
   }
@@ -233,7 +233,7 @@ void frmCalibration::WriteCalibration() {
   auto& operations = session_.operations();
   // The backup is the block of the last read, which this write starts from.
   const auto outcome = session_.RecordChange(meter::operation::kCalibrationDialog, [&] {
-    auto written = main_.EcritCalibrationEnregistree(override);
+    auto written = main_.WriteCalibrationRecorded(override);
     auto& result = written.result;
     if (result.ok()) {
       result = operations.Calibration(meter::CalibrationFrame(
@@ -261,10 +261,10 @@ void frmCalibration::WriteCalibration() {
     result = main_.LectureParams();
   }
   if (result.ok()) {
-    user_.CopieCalibration();
-    user_.AfficheUnites();
-    result = user_.Relire();
-    user_.CopieCalibration();
+    user_.CopyCalibration();
+    user_.ShowUnits();
+    result = user_.Reread();
+    user_.CopyCalibration();
   }
   // One message for a failure, and no reading afterwards to say it again.
   if (!session_.Report(result)) {

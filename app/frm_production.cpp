@@ -114,7 +114,7 @@ report::ReportContent frmProduction::Content() const {
   // The PC's date and time in the text of every date the program shows (the
   // user's short date and the time with its seconds), taken straight from
   // the calendar: a meter stamp would move leap days and stop in 2038.
-  c.now = meter::TexteDateHeure(meter::Maintenant(session_.clock()));
+  c.now = meter::TexteDateHeure(meter::LocalNow(session_.clock()));
   c.orderCaption = S(LabelNumeroCommande->text());
   c.order = S(Commande->text());
   c.comments = S(Commentaires->toPlainText());

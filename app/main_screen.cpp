@@ -63,11 +63,11 @@ void MainScreen::Form_Load() {
   CoupureTresBasse->setText("20");  // 4
   CoupureBasse->setText("50");
   CoupureHaute->setText("150");
-  FillConversionTables();                                                                        // 5
-  state.connected = false;                                                                       // 6
-  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kUnitesSortie, ComboUnites);  // 7
-  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kVolumeSortie, ComboVolume);
-  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kCoefTemps, ComboCoef);
+  FillConversionTables();                                                                     // 5
+  state.connected = false;                                                                    // 6
+  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kFlowUnits, ComboUnites);  // 7
+  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kVolumeUnits, ComboVolume);
+  Donne_Liste_Unites_Sortie(config::keys::kEnglish, config::lists::kTimeCoefs, ComboCoef);
   FillValveLists();             // 8
   state.Code_Unite_Second = 0;  // 9
   FillSizeLists();              // 10
@@ -124,8 +124,8 @@ void MainScreen::Timer_Timer() {
 }
 
 void MainScreen::RecordTrend() {
-  mesure_.timeMs = QDateTime::currentMSecsSinceEpoch();
-  session_.RecordTrend(mesure_);
+  sample_.timeMs = QDateTime::currentMSecsSinceEpoch();
+  session_.RecordTrend(sample_);
 }
 
 void MainScreen::Sortir_Click() {

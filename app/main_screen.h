@@ -74,18 +74,18 @@ class MainScreen : public QMainWindow, public MainScreenActions {
   std::optional<meter::OperationResult> EcritureParamsCalibration(bool Override);
   // EcritureParams without the sending, for a writer that adds settings of
   // its own to the write image and sends the block once.
-  bool RemplitEcritureParams() override;
+  bool FillWriteParams() override;
   // The write image may go to the meter: it holds this meter's block from a
   // read that did not time out, fail or stop short. Says why not, once.
-  bool BlocLuDuMeter() override;
+  bool BlockReadFromMeter() override;
   // EcritureParamsCalibration as a change the writer may refuse: a refused
   // field (already said) is a Busy result, which is neither logged nor said
   // again; otherwise the write's result and the block read back.
-  meter::ChangeOutcome EcritCalibrationEnregistree(bool Override) override;
+  meter::ChangeOutcome WriteCalibrationRecorded(bool Override) override;
   // Whether every field that EcritureParams (and, with `calibration`,
   // EcritureParamsCalibration) takes holds a number its parameter can store;
   // the first that does not is marked and reported.
-  bool ChampsEcrivables(bool calibration) override;
+  bool FieldsWritable(bool calibration) override;
 
   // Calibration frame.
   bool AfficheComboTaille(bool US, bool Construit, const std::string& NomFeuille);
@@ -200,7 +200,7 @@ class MainScreen : public QMainWindow, public MainScreenActions {
   void BuildWindow();
   QWidget* BuildParameters();
   QWidget* BuildMeasures();
-  QWidget* BuildInformations();
+  QWidget* BuildInformation();
   QWidget* BuildCalibration();
   QWidget* BuildButtons();
   void BuildMenus();
@@ -222,15 +222,15 @@ class MainScreen : public QMainWindow, public MainScreenActions {
   // This screen's list of that object name (not a dialog's over it).
   QComboBox* ListNamed(std::string_view name) const;
   // Pieces of LectureParams.
-  void LitSeuils();
-  void LitCalibration();
-  void LitReglages();
-  void LitSortieEtVersion();
-  void LitUnitesEtDates();
-  void AfficheGraphe();
-  void SelectionVanne();
+  void ReadThresholds();
+  void ReadCalibration();
+  void ReadSettings();
+  void ReadOutputAndVersion();
+  void ReadUnitsAndDates();
+  void ShowChart();
+  void SelectValve();
   // Pieces of EcritureParams.
-  void RemplitReglages();
+  void FillSettings();
   // The boxes of the Parameters frame that the read fills last and the write
   // checks first, in that order; each names its setting in the settings table.
   std::vector<QLineEdit*> ParameterBoxes() const;
@@ -238,12 +238,12 @@ class MainScreen : public QMainWindow, public MainScreenActions {
   void ShowField(QLineEdit* box);
   // Marks a box whose number does not fit its parameter and says so: false.
   bool RefuseField(QLineEdit* box);
-  void RemplitVanne();
+  void FillValve();
   void FillValveLists();
   void FillSizeLists();
   void ReportEmptySizeLists();
   void LoadStartRow();
-  void CoupureChanged(QLineEdit* box);
+  void CutOffChanged(QLineEdit* box);
   void ValveTypeClick(bool US);
   void RebuildValveList(bool US);
   int TableIndex(bool US) const { return US ? 1 : 0; }
@@ -253,10 +253,10 @@ class MainScreen : public QMainWindow, public MainScreenActions {
   Session& session_;
   QScrollArea* scroll_ = nullptr;
   bool ending_ = false;
-  // Set by a LectureParams that filled the images from the meter `luDe_`.
-  bool lu_ = false;
-  std::int32_t luDe_ = 0;
-  trend::Sample mesure_;  // the live values of the last reading
+  // Set by a LectureParams that filled the images from the meter `blockReadFrom_`.
+  bool blockRead_ = false;
+  std::int32_t blockReadFrom_ = 0;
+  trend::Sample sample_;  // the live values of the last reading
 };
 
 }  // namespace app

@@ -20,13 +20,13 @@ class MainScreenActions {
   // Whether every field the write takes (with `calibration`, the calibration
   // range and points too) holds a number its parameter can store; the first
   // that does not is marked and reported.
-  virtual bool ChampsEcrivables(bool calibration) = 0;
+  virtual bool FieldsWritable(bool calibration) = 0;
   // Fills the write image from the screen without sending it.
-  virtual bool RemplitEcritureParams() = 0;
+  virtual bool FillWriteParams() = 0;
   // The write image holds this meter's block from a good read; says why not.
-  virtual bool BlocLuDuMeter() = 0;
+  virtual bool BlockReadFromMeter() = 0;
   // The calibration write as a recorded change (see MainScreen).
-  virtual meter::ChangeOutcome EcritCalibrationEnregistree(bool Override) = 0;
+  virtual meter::ChangeOutcome WriteCalibrationRecorded(bool Override) = 0;
   // Rebuilds the valve lists from the tables, as the screen's "Update" does.
   virtual void UpdateTable_Click() = 0;
   // Selects entry `index` of the screen's list named `list`, running its

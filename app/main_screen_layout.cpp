@@ -59,7 +59,7 @@ void MainScreen::BuildWindow() {
   left->addStretch();
   auto* right = new QVBoxLayout;
   right->addWidget(BuildMeasures());
-  right->addWidget(BuildInformations());
+  right->addWidget(BuildInformation());
   right->addWidget(BuildButtons());
   right->addStretch();
   auto* top = new QHBoxLayout;
@@ -181,24 +181,24 @@ QWidget* MainScreen::BuildMeasures() {
   return box;
 }
 
-QWidget* MainScreen::BuildInformations() {
+QWidget* MainScreen::BuildInformation() {
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
 
-  auto* informations = Named(new QGroupBox("Informations"), "FrameInformations");
-  auto* grid = new QGridLayout(informations);
-  Version = Named(new QLabel(informations), "Version");
-  NumeroSerie = Named(new QLabel(informations), "NumeroSerie");
-  DateProgrammation = Named(new QLabel(informations), "DateProgrammation");
-  grid->addWidget(new QLabel("Version", informations), 0, 0);
+  auto* information = Named(new QGroupBox("Informations"), "FrameInformations");
+  auto* grid = new QGridLayout(information);
+  Version = Named(new QLabel(information), "Version");
+  NumeroSerie = Named(new QLabel(information), "NumeroSerie");
+  DateProgrammation = Named(new QLabel(information), "DateProgrammation");
+  grid->addWidget(new QLabel("Version", information), 0, 0);
   grid->addWidget(Version, 0, 1);
-  grid->addWidget(new QLabel("Serial N°", informations), 1, 0);
+  grid->addWidget(new QLabel("Serial N°", information), 1, 0);
   grid->addWidget(NumeroSerie, 1, 1);
-  grid->addWidget(new QLabel("Programming date", informations), 2, 0);
+  grid->addWidget(new QLabel("Programming date", information), 2, 0);
   grid->addWidget(DateProgrammation, 2, 1);
   grid->setColumnStretch(1, 1);
-  column->addWidget(informations);
+  column->addWidget(information);
 
   FrameSerialNumber = Named(new QGroupBox("Serial Number"), "FrameSerialNumber");
   auto* serial = new QHBoxLayout(FrameSerialNumber);

@@ -102,14 +102,14 @@ void MainScreen::OutputCalibration_Click() {
     return;
   }
   Session::BusyScope busy(session_);
-  if (!BlocLuDuMeter()) return;
+  if (!BlockReadFromMeter()) return;
   const auto answer = session_.Say(session_.LookupMessage(config::keys::kOldParametersOverwritten), "",
                                    platform::Icon::None, platform::Buttons::OkCancel);
   if (answer == platform::Answer::Cancel) return;
   const bool override = CheckOverride->isChecked();
   // The backup is the block of the last read, which this write starts from.
   const auto outcome = session_.RecordChange(meter::operation::kWriteCalibration, [&] {
-    auto written = EcritCalibrationEnregistree(override);
+    auto written = WriteCalibrationRecorded(override);
     if (!written.result.ok()) return written;
     written.result = session_.operations().Calibration(meter::CalibrationFrame(
         override ? meter::CalibrationFunction::WriteKept : meter::CalibrationFunction::WriteCaptured));

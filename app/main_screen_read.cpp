@@ -71,26 +71,26 @@ meter::OperationResult MainScreen::LectureParams() {
   auto& state = session_.state;
   const auto result = session_.operations().ReadBlock();
   if (result.busy()) return result;
-  lu_ = result.ok();
-  luDe_ = state.UsbId;
+  blockRead_ = result.ok();
+  blockReadFrom_ = state.UsbId;
   if (!result.ok()) return result;
   // The meter's values are being put into the screen: the valve-type lists
   // must not take the program's selections for a technician's choice (which
   // would replace the meter's flow unit by the valve's).
   FlagScope loading(state.OnLoad, true);
-  LitSeuils();
-  LitCalibration();
-  LitReglages();
-  LitSortieEtVersion();
-  LitUnitesEtDates();
+  ReadThresholds();
+  ReadCalibration();
+  ReadSettings();
+  ReadOutputAndVersion();
+  ReadUnitsAndDates();
   // From here on a failing step is skipped, with a trace for whoever looks.
   try {
-    AfficheGraphe();
+    ShowChart();
   } catch (const std::exception& e) {
     qWarning("dorvane: the calibration chart was not drawn: %s", e.what());
   }
   try {
-    SelectionVanne();
+    SelectValve();
   } catch (const std::exception& e) {
     qWarning("dorvane: the valve selection was not shown: %s", e.what());
   }
@@ -101,7 +101,7 @@ meter::OperationResult MainScreen::LectureParams() {
 }
 
 // Steps 2 to 6: cut-offs, minimum frequency, segment gains.
-void MainScreen::LitSeuils() {
+void MainScreen::ReadThresholds() {
   for (QLineEdit* box : {CoupureTresBasse, CoupureBasse, CoupureHaute, Text1[11]}) ShowField(box);
   for (int i = 0; i < 4; ++i) ShowField(Text1[i]);
 }
@@ -109,15 +109,15 @@ void MainScreen::LitSeuils() {
 // Steps 10 to 17: serial number, then the boxes of the Parameters frame.
 // Each box checks its value as it is filled and the message line keeps the
 // last check, so the low-pass factor comes last.
-void MainScreen::LitReglages() {
-  const QString serial = QString::number(session_.params().LitLongParams(pm::kSerialNumber));
+void MainScreen::ReadSettings() {
+  const QString serial = QString::number(session_.params().ReadLongParams(pm::kSerialNumber));
   SetText(NumeroSerie, serial);
   SetText(ValeurNumeroSerie, serial);
   for (QLineEdit* box : ParameterBoxes()) ShowField(box);
 }
 
 // Steps 7 to 9: the range, then the points on its scale and their frequencies.
-void MainScreen::LitCalibration() {
+void MainScreen::ReadCalibration() {
   const auto& block = session_.params();
   CalibrationMin = static_cast<float>(meter::FieldNumber(BoxSetting(MinCalibration), block));
   CalibrationMax = static_cast<float>(meter::FieldNumber(BoxSetting(MaxCalibration), block));
@@ -133,22 +133,22 @@ void MainScreen::LitCalibration() {
 }
 
 // Steps 18 and 19: output configuration, firmware version.
-void MainScreen::LitSortieEtVersion() {
+void MainScreen::ReadOutputAndVersion() {
   const auto& block = session_.params();
   ConfigSortie = static_cast<std::int16_t>(block.LitMotParams(pm::kOutputConfig));
   CheckOutput->setChecked((ConfigSortie & pm::kOutputConfigCurrentBit) == 0);
-  SetText(Version, QString::fromStdString(meter::VersionTexte(block)));
+  SetText(Version, QString::fromStdString(meter::VersionText(block)));
   // A minor byte that is no pair of decimal digits gives no number; the last
   // known version stays.
   if (const auto version = meter::VersionNumerique(block)) session_.state.VersionNumerique = *version;
 }
 
 // Steps 20 to 22: the flow units, the table comment, the two dates.
-void MainScreen::LitUnitesEtDates() {
+void MainScreen::ReadUnitsAndDates() {
   auto& state = session_.state;
   const auto& block = session_.params();
-  state.Code_Unite = block.LitOctetParams(pm::kMeterUnit);
-  state.Code_Unite_Second = block.LitOctetParams(pm::kCustomerUnit);
+  state.Code_Unite = block.ReadByteParams(pm::kMeterUnit);
+  state.Code_Unite_Second = block.ReadByteParams(pm::kCustomerUnit);
   // Every position of the unit list is a unit the conversions know.
   if (state.Code_Unite < ComboUnites->count() && state.Code_Unite < meter::kFlowUnitCount) {
     SelectEntry(ComboUnites, state.Code_Unite);
@@ -171,7 +171,7 @@ void MainScreen::ShowField(QLineEdit* box) {
 }
 
 // Step 24: the curve through the three points, on the range just read.
-void MainScreen::AfficheGraphe() {
+void MainScreen::ShowChart() {
   TChart1->SetVerticalAxis(CalibrationMin, CalibrationMax, ComboUnites->currentText(), true);
   TChart1->SetHorizontalAxis(NumberOr0(ValeurHz[0]->text()), NumberOr0(ValeurHz[2]->text()));
   TChart1->Clear(0);
@@ -187,20 +187,20 @@ void MainScreen::AfficheGraphe() {
 }
 
 // Step 25: the table, size and valve type stored in the meter.
-void MainScreen::SelectionVanne() {
+void MainScreen::SelectValve() {
   auto& state = session_.state;
   const auto& block = session_.params();
-  const bool US = block.LitOctetParams(pm::kValveTable) == 0;
+  const bool US = block.ReadByteParams(pm::kValveTable) == 0;
   QComboBox* valves = US ? ComboEquipementsUS : ComboEquipementsEU;
   QComboBox* sizes = ComboTaille[TableIndex(US)];
   ClickLabel* name = US ? NomListeUS : NomListeEU;
-  IndexVanne = block.LitOctetParams(pm::kValveIndex);
+  IndexVanne = block.ReadByteParams(pm::kValveIndex);
   SelectEntry(US ? ComboEquipementsEU : ComboEquipementsUS, 0);
   name->setText(QString::fromStdString(block.LitChaineParams(pm::kTableName, pm::kTableNameLength)));
   PublishLabel(name);
   const std::string table = name->text().toStdString();
   if (!AfficheComboTaille(US, true, table)) return;
-  const int size = block.LitOctetParams(pm::kSizeIndex);
+  const int size = block.ReadByteParams(pm::kSizeIndex);
   SelectEntry(sizes, 0);
   sizes->setProperty("Tag", "1");
   SelectEntry(sizes, size <= sizes->count() - 1 ? size : 0);
@@ -220,8 +220,8 @@ meter::OperationResult MainScreen::LectureVariables() {
   EcartType = static_cast<float>(live.standardDeviation);
   SetText(Text1[6], PatternText(FrequenceMoyenne, 2));
   SetText(Text1[7], PatternText(EcartType, 2));
-  mesure_ = trend::Sample{};
-  mesure_.frequencyHz = FrequenceMoyenne;
+  sample_ = trend::Sample{};
+  sample_.frequencyHz = FrequenceMoyenne;
   SetText(Text1[9], Whole(live.pulseCount));
   const int bandBoxes[] = {4, 16, 17};
   if (live.band >= 0 && live.band <= 2) SetText(Text1[18], Text1[bandBoxes[live.band]]->text());
@@ -236,7 +236,7 @@ meter::OperationResult MainScreen::LitSorties() {
   const auto result = meter::ReadOutput(session_.operations(), session_.params(), live);
   if (!result.ok()) return result;
   SetText(Text1[8], live.outputMa ? PatternText(*live.outputMa, 2) : QString("0"));
-  mesure_.currentMa = static_cast<float>(live.outputMa.value_or(0));
+  sample_.currentMa = static_cast<float>(live.outputMa.value_or(0));
   return result;
 }
 

@@ -34,12 +34,12 @@ void MainScreen::ConnectValidation() {
     if (!range) continue;
     const bool cutOff = box == CoupureTresBasse || box == CoupureBasse || box == CoupureHaute;
     connect(box, &QLineEdit::textChanged, this, [this, box, range = *range, cutOff] {
-      if (ControleValeur(box, range.Min, range.Max) && cutOff) CoupureChanged(box);
+      if (ControleValeur(box, range.Min, range.Max) && cutOff) CutOffChanged(box);
     });
   }
 }
 
-void MainScreen::CoupureChanged(QLineEdit* box) {
+void MainScreen::CutOffChanged(QLineEdit* box) {
   const std::string v = box->text().toStdString();
   auto right = [](QLabel* label, const std::string& value) {
     SetCaption(label, AjoutDroit(Caption(label).toStdString(), value) + " Hz");

@@ -63,7 +63,7 @@ struct Field {
 
 }  // namespace
 
-bool MainScreen::ChampsEcrivables(bool calibration) {
+bool MainScreen::FieldsWritable(bool calibration) {
   std::vector<Field> fields;
   for (QLineEdit* box : ParameterBoxes()) fields.push_back({box});
   for (QLineEdit* box : {CoupureTresBasse, CoupureBasse, CoupureHaute, Text1[11]}) fields.push_back({box});
@@ -104,27 +104,27 @@ std::vector<QLineEdit*> MainScreen::ParameterBoxes() const {
 }
 
 std::optional<meter::OperationResult> MainScreen::EcritureParams() {
-  if (!RemplitEcritureParams()) return std::nullopt;
+  if (!FillWriteParams()) return std::nullopt;
   return session_.operations().WriteBlock(meter::SerialNumber::Keep);
 }
 
-bool MainScreen::RemplitEcritureParams() {
-  if (!ChampsEcrivables(false)) return false;
-  RemplitReglages();
-  RemplitVanne();
+bool MainScreen::FillWriteParams() {
+  if (!FieldsWritable(false)) return false;
+  FillSettings();
+  FillValve();
   return true;
 }
 
 // Steps 1 to 12: the settings of the Parameters and Output frames.
-void MainScreen::RemplitReglages() {
+void MainScreen::FillSettings() {
   auto& block = session_.params();
   auto& state = session_.state;
   for (QLineEdit* box : ParameterBoxes()) meter::StoreFieldNumber(BoxSetting(box), Number(box), block);
   for (QLineEdit* box : {CoupureTresBasse, CoupureBasse, CoupureHaute, Text1[11]})
     meter::StoreFieldNumber(BoxSetting(box), Number(box), block);
   state.Code_Unite = static_cast<std::uint8_t>(std::max(ComboUnites->currentIndex(), 0));
-  block.EcritOctetParams(pm::kMeterUnit, state.Code_Unite);
-  block.EcritOctetParams(pm::kCustomerUnit, state.Code_Unite_Second & 0xFF);
+  block.WriteByteParams(pm::kMeterUnit, state.Code_Unite);
+  block.WriteByteParams(pm::kCustomerUnit, state.Code_Unite_Second & 0xFF);
   ConfigSortie = static_cast<std::int16_t>(block.LitMotParams(pm::kOutputConfig));
   if (CheckOutput->isChecked()) {
     ConfigSortie = static_cast<std::int16_t>(ConfigSortie & 253);
@@ -135,22 +135,22 @@ void MainScreen::RemplitReglages() {
 }
 
 // Steps 13 and 14: the valve table, size and type, with the table's name and comment.
-void MainScreen::RemplitVanne() {
+void MainScreen::FillValve() {
   auto& block = session_.params();
   const bool US = ComboEquipementsUS->currentIndex() > 0;
   QComboBox* sizes = ComboTaille[TableIndex(US)];
   QComboBox* valves = US ? ComboEquipementsUS : ComboEquipementsEU;
   const auto position = [](const QComboBox* list) { return std::clamp(list->currentIndex(), 0, 255); };
-  block.EcritOctetParams(pm::kSizeIndex, position(sizes));
-  block.EcritOctetParams(pm::kValveTable, US ? 0 : 1);
-  block.EcritOctetParams(pm::kValveIndex, position(valves));
+  block.WriteByteParams(pm::kSizeIndex, position(sizes));
+  block.WriteByteParams(pm::kValveTable, US ? 0 : 1);
+  block.WriteByteParams(pm::kValveIndex, position(valves));
   const std::string table = (US ? NomListeUS : NomListeEU)->text().toStdString();
   block.EcritChaineParams(pm::kTableName, pm::kTableNameLength, table);
   block.EcritChaineParams(pm::kTableComment, pm::kTableCommentLength, session_.state.CommentaireTable);
 }
 
 std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool Override) {
-  if (!ChampsEcrivables(true)) return std::nullopt;
+  if (!FieldsWritable(true)) return std::nullopt;
   auto& block = session_.params();
   CalibrationMin = static_cast<float>(Number(MinCalibration));
   CalibrationMax = static_cast<float>(Number(MaxCalibration));
@@ -172,7 +172,7 @@ std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool
   }
   for (int index : {pm::kCalibrationMin, pm::kFlowAt4mA}) block.EcritFloatParams(index, CalibrationMin);
   for (int index : {pm::kCalibrationMax, pm::kFlowAt20mA}) block.EcritFloatParams(index, CalibrationMax);
-  block.EcritLongParams(pm::kPulseFactor, *factor);
+  block.WriteLongParams(pm::kPulseFactor, *factor);
   block.EcritMotParams(pm::kPulseWidth, Number(VolumePulseWidth));
   if (Override) {
     for (std::size_t i = 0; i < 3; ++i) {
@@ -183,18 +183,18 @@ std::optional<meter::OperationResult> MainScreen::EcritureParamsCalibration(bool
   return EcritureParams();
 }
 
-meter::ChangeOutcome MainScreen::EcritCalibrationEnregistree(bool Override) {
+meter::ChangeOutcome MainScreen::WriteCalibrationRecorded(bool Override) {
   const auto written = EcritureParamsCalibration(Override);
   if (!written) return NothingSent();
   return {*written, session_.params().ParamsLus};
 }
 
-bool MainScreen::BlocLuDuMeter() {
+bool MainScreen::BlockReadFromMeter() {
   if (session_.state.TimeOut) {
     session_.Say(config::keys::kMissingDorvane, kAppTitle, platform::Icon::Warning);
     return false;
   }
-  if (!lu_ || luDe_ != session_.state.UsbId) {
+  if (!blockRead_ || blockReadFrom_ != session_.state.UsbId) {
     session_.Say(session_.LookupMessage(kReadBeforeWriting), kAppTitle, platform::Icon::Warning);
     return false;
   }
@@ -206,7 +206,7 @@ void MainScreen::Ecrire_Click() {
   const auto answer = session_.Say(session_.LookupMessage(config::keys::kOldParametersOverwritten), "",
                                    platform::Icon::None, platform::Buttons::OkCancel);
   if (answer == platform::Answer::Cancel) return;
-  if (!ChampsEcrivables(false)) return;
+  if (!FieldsWritable(false)) return;
   const auto outcome = [this] {
     HourGlass hourglass;
     return session_.ReadThenRecord(meter::operation::kWriteParameters, [this]() -> meter::ChangeOutcome {
@@ -232,7 +232,7 @@ void MainScreen::WriteSerialNumber_Click() {
   }
   // Beyond the long either way the number cannot be stored; below it the
   // meter would get a wrapped number.
-  const std::optional<std::int32_t> serial = meter::NumeroSerieDepuis(*number);
+  const std::optional<std::int32_t> serial = meter::SerialNumberFrom(*number);
   if (!serial) {
     session_.Say(kSerialTooLarge, kAppTitle);
     return;
@@ -244,7 +244,7 @@ void MainScreen::WriteSerialNumber_Click() {
     return session_.ReadThenRecord(
         meter::operation::kSerialNumber, [this, &serial]() -> meter::ChangeOutcome {
           auto& block = session_.params();
-          block.EcritLongParams(pm::kSerialNumber, *serial);
+          block.WriteLongParams(pm::kSerialNumber, *serial);
           return {session_.operations().WriteBlock(meter::SerialNumber::Write), block.ParamsLus};
         });
   }();

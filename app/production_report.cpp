@@ -128,7 +128,7 @@ std::vector<std::string> BuildReportLines(const ReportContent& content) {
 }
 
 std::string ToAnsi(const std::string& utf8) {
-  const auto codes = meter::AnsiDepuisUtf8(utf8);
+  const auto codes = meter::AnsiFromUtf8(utf8);
   return std::string(codes.begin(), codes.end());
 }
 

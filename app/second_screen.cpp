@@ -47,14 +47,14 @@ SecondScreen::SecondScreen(Session& session, QWidget* parent)
   ConnectValidation();
   session_.userScreen = this;
   session_.handBackToUserScreen = [this] {
-    CopieCalibration();
-    AfficheUnites();
+    CopyCalibration();
+    ShowUnits();
   };
 }
 
 SecondScreen::~SecondScreen() {
   // Destroyed by other means than "Exit": the program ends all the same.
-  Termine();
+  Quit();
   if (session_.userScreen == this) {
     session_.userScreen = nullptr;
     session_.handBackToUserScreen = {};
@@ -81,7 +81,7 @@ void SecondScreen::ConnectValidation() {
        {MinCalibration, MaxCalibration, ZeroAdjustOffset, LocalCoef, VolumePulseWidth, VolumeWeight}) {
     connect(field, &QLineEdit::textChanged, this, [this, field] {
       const bool valid = Check(field);
-      if (valid && (field == LocalCoef || field == ZeroAdjustOffset)) RecalculeDebits();
+      if (valid && (field == LocalCoef || field == ZeroAdjustOffset)) RecalculateFlows();
     });
   }
 }
@@ -93,13 +93,13 @@ bool SecondScreen::Check(QLineEdit* field) {
   return MarkField(session_, field, message, range->Min, range->Max);
 }
 
-void SecondScreen::RecalculeDebits() {
+void SecondScreen::RecalculateFlows() {
   // From 1.61 on the flows are the meter's own and stay as typed.
-  if (session_.state.VersionNumerique >= meter::version::k161 || recalcul_) return;
-  recalcul_ = true;
+  if (session_.state.VersionNumerique >= meter::version::k161 || recalculating_) return;
+  recalculating_ = true;
   MinCalibration->setText(GeneralText(DonneMin()));
   MaxCalibration->setText(GeneralText(DonneMax()));
-  recalcul_ = false;
+  recalculating_ = false;
 }
 
 double SecondScreen::DonneMin() {
@@ -112,7 +112,7 @@ double SecondScreen::DonneMax() {
   return meter::ConvertirDebit(NumberOr0(Shown("MaxCalibration")), s.Code_Unite, s.Code_Unite_Second);
 }
 
-double SecondScreen::CoefTemps(int position) const {
+double SecondScreen::TimeCoef(int position) const {
   if (position < 0 || position >= session_.store.Count("ComboCoef")) return 0;
   return NumberOr0(ShownEntry("ComboCoef", position));
 }
@@ -152,34 +152,34 @@ meter::OperationResult SecondScreen::AfficheParams(bool read) {
     offsetWord = block.LitMotParams(meter::pm::kZeroAdjustOld);
   }
   ZeroAdjustOffset->setText(PatternText(meter::M_Vers_Ma(offsetWord, 0), 2));
-  NumeroSerie->setText(QString::number(block.LitLongParams(meter::pm::kSerialNumber)));
+  NumeroSerie->setText(QString::number(block.ReadLongParams(meter::pm::kSerialNumber)));
   CheckPulseMode->setChecked(
-      (block.LitOctetParams(meter::pm::kOutputConfig) & meter::pm::kOutputConfigPulseBit) != 0);
-  AffichePoidsImpulsion();
+      (block.ReadByteParams(meter::pm::kOutputConfig) & meter::pm::kOutputConfigPulseBit) != 0);
+  ShowPulseWeight();
   VolumePulseWidth->setText(QString::number(block.LitMotParams(meter::pm::kPulseWidth)));
-  Version->setText(Q(meter::VersionTexte(block)));
+  Version->setText(Q(meter::VersionText(block)));
   MinCalibration->setEnabled(v161);
   MaxCalibration->setEnabled(v161);
-  DateProgrammation->setText(Q(meter::TexteDateHeure(block.LitLongParams(meter::pm::kModificationDate))));
+  DateProgrammation->setText(Q(meter::TexteDateHeure(block.ReadLongParams(meter::pm::kModificationDate))));
   StartDate->setText(Q(s.DateRazVolume));
   return {};
 }
 
-void SecondScreen::AffichePoidsImpulsion() {
+void SecondScreen::ShowPulseWeight() {
   const auto& block = session_.params();
-  const double factor = block.LitLongParams(meter::pm::kPulseFactor);
+  const double factor = block.ReadLongParams(meter::pm::kPulseFactor);
   VolumeWeight->setText(QString::number(static_cast<qint64>(factor)));
   double min = NumberOr0(Shown("MinCalibration"));
   double max = NumberOr0(Shown("MaxCalibration"));
   const int user = ComboUnites->currentIndex();
   const int meterUnit = session_.store.Selected("ComboUnites");
   if (user == meterUnit) {
-    if (const auto weight = meter::PulseWeightFromFactor(factor, CoefTemps(user), min, max)) {
+    if (const auto weight = meter::PulseWeightFromFactor(factor, TimeCoef(user), min, max)) {
       VolumeWeight->setText(QString::number(static_cast<qint64>(meter::RoundHalfEven(*weight))));
     }
     return;
   }
-  const double c = CoefTemps(user);
+  const double c = TimeCoef(user);
   if (c == 0) return;
   min = meter::ConvertirDebit(min, meterUnit, user);
   max = meter::ConvertirDebit(max, meterUnit, user);
@@ -187,15 +187,15 @@ void SecondScreen::AffichePoidsImpulsion() {
 }
 
 bool SecondScreen::LireTous() {
-  const auto result = Relire();
+  const auto result = Reread();
   if (result.ok()) return true;
   if (result.busy()) return false;
   session_.Report(result);
   return false;
 }
 
-meter::OperationResult SecondScreen::Relire() {
-  const auto result = RelireEcran();
+meter::OperationResult SecondScreen::Reread() {
+  const auto result = RereadScreen();
   // Every read that stands for "Read Parameters" (the update's and the
   // calibration dialog's too) stops the dynamic reading when it fails, so
   // that the next tick does not say the same failure again.
@@ -203,7 +203,7 @@ meter::OperationResult SecondScreen::Relire() {
   return result;
 }
 
-meter::OperationResult SecondScreen::RelireEcran() {
+meter::OperationResult SecondScreen::RereadScreen() {
   Session::BusyScope busy(session_);
   auto result = AfficheParams(true);
   if (!result.ok()) return result;
@@ -211,8 +211,8 @@ meter::OperationResult SecondScreen::RelireEcran() {
   if (result.ok()) result = LitSorties();
   // These send nothing: after a good block read they run even when the live
   // values could not be read.
-  CopieCalibration();
-  AfficheUnites();
+  CopyCalibration();
+  ShowUnits();
   StartDate->setText(Q(session_.state.DateRazVolume));
   return result;
 }
@@ -230,9 +230,9 @@ meter::OperationResult SecondScreen::LectureVariables() {
   FrequenceMoyenne = static_cast<float>(live.frequencyHz);
   EcartType = static_cast<float>(live.standardDeviation);
   Text1[6]->setText(PatternText(FrequenceMoyenne, 2));
-  mesure_ = trend::Sample{};
-  mesure_.frequencyHz = FrequenceMoyenne;
-  mesure_.flowUnit = static_cast<std::int8_t>(ComboUnites->currentIndex());
+  sample_ = trend::Sample{};
+  sample_.frequencyHz = FrequenceMoyenne;
+  sample_.flowUnit = static_cast<std::int8_t>(ComboUnites->currentIndex());
   return result;
 }
 
@@ -244,26 +244,26 @@ meter::OperationResult SecondScreen::LitSorties() {
   if (!result.ok()) return result;
   Text1[8]->setText(live.outputMa ? PatternText(*live.outputMa, 2) : QString("0"));
   Flow->setText(live.flow ? PatternText(*live.flow, 2) : QString("0"));
-  mesure_.currentMa = static_cast<float>(live.outputMa.value_or(0));
-  mesure_.flow = static_cast<float>(live.flow.value_or(0));
-  result = meter::ReadTotalVolume(operations, block, CoefTemps(session_.store.Selected("ComboUnites")), live);
+  sample_.currentMa = static_cast<float>(live.outputMa.value_or(0));
+  sample_.flow = static_cast<float>(live.flow.value_or(0));
+  result = meter::ReadTotalVolume(operations, block, TimeCoef(session_.store.Selected("ComboUnites")), live);
   if (!result.ok()) return result;
   if (live.volume) Volume->setText(PatternText(*live.volume, 2));
   const double shown = meter::ConvertirVolume(NumberOr0(Volume->text()), session_.state.Code_Unite,
                                               ComboUnites->currentIndex());
   Volume->setText(PatternText(shown, 2));
-  mesure_.volume = static_cast<float>(shown);
+  sample_.volume = static_cast<float>(shown);
   return result;
 }
 
-void SecondScreen::CopieCalibration() {
+void SecondScreen::CopyCalibration() {
   for (int i = 0; i < 3; ++i) {
     ValeurCalibration[i]->setText(Shown(Indexed("ValeurCalibration", i).toStdString()));
     ValeurHz[i]->setText(Shown(Indexed("ValeurHz", i).toStdString()));
   }
 }
 
-void SecondScreen::AfficheUnites() {
+void SecondScreen::ShowUnits() {
   // Any position but the first of the metric list, none included, means the
   // metric table.
   const bool metric = session_.store.Selected("ComboEquipementsEU") != 0;
@@ -276,8 +276,8 @@ void SecondScreen::ComboUnites_Click() {
   const int n = ComboUnites->currentIndex();
   if (n < 0) return;
   auto& s = session_.state;
-  for (auto* label : LabelUniteVolume) label->setText(ShownEntry("ComboVolume", n));
-  for (auto* label : LabelUniteDebit) label->setText(ComboUnites->itemText(n));
+  for (auto* label : VolumeUnitLabels) label->setText(ShownEntry("ComboVolume", n));
+  for (auto* label : FlowUnitLabels) label->setText(ComboUnites->itemText(n));
   s.Code_Unite_Second = static_cast<std::int16_t>(n);
   const auto convert = [this, n](QLineEdit* field) {
     field->setText(GeneralText(meter::ConvertirDebit(NumberOr0(field->text()), UniteAffichee, n)));
@@ -310,8 +310,8 @@ void SecondScreen::DynamicReading_Click() {
 }
 
 void SecondScreen::RecordTrend() {
-  mesure_.timeMs = QDateTime::currentMSecsSinceEpoch();
-  session_.RecordTrend(mesure_);
+  sample_.timeMs = QDateTime::currentMSecsSinceEpoch();
+  session_.RecordTrend(sample_);
 }
 
 void SecondScreen::Timer_Timer() {

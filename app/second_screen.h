@@ -53,7 +53,7 @@ class SecondScreen : public QMainWindow {
   bool LireTous();
   // LireTous without the message, for a caller that says more about it; a
   // failure stops the dynamic reading all the same.
-  meter::OperationResult Relire();
+  meter::OperationResult Reread();
   // The flow range of the maintenance screen in the customer's unit.
   double DonneMin();
   double DonneMax();
@@ -61,8 +61,8 @@ class SecondScreen : public QMainWindow {
   meter::OperationResult LitSorties();
   // The three calibration points, the units label and the description, as
   // the maintenance screen shows them.
-  void CopieCalibration();
-  void AfficheUnites();
+  void CopyCalibration();
+  void ShowUnits();
   // Widens the window to what its frames need.
   void FitToContent();
 
@@ -77,8 +77,8 @@ class SecondScreen : public QMainWindow {
   QLineEdit* VolumeWeight = nullptr;
   QLineEdit* VolumePulseWidth = nullptr;
   // Beside the two flow-range fields and Flow; beside Volume and VolumeWeight (hidden).
-  std::array<QLabel*, 3> LabelUniteDebit{};
-  std::array<QLabel*, 2> LabelUniteVolume{};
+  std::array<QLabel*, 3> FlowUnitLabels{};
+  std::array<QLabel*, 2> VolumeUnitLabels{};
   // --- Measures ---
   std::array<QLineEdit*, 9> Text1{};  // Text1(6) frequency average, Text1(8) output current
   QLineEdit* Flow = nullptr;
@@ -147,47 +147,47 @@ class SecondScreen : public QMainWindow {
   // Handlers of the typed fields: the range check, and below 1.61 the
   // recalculation of the flow range.
   bool Check(QLineEdit* field);
-  void RecalculeDebits();
+  void RecalculateFlows();
   void StopDynamicReading();
-  // The reading of Relire: the block, then the live values; the points, the
+  // The reading of Reread: the block, then the live values; the points, the
   // units and the start date follow any good block read.
-  meter::OperationResult RelireEcran();
+  meter::OperationResult RereadScreen();
   // Hands the live values of a reading tick to the trend.
   void RecordTrend();
   // The output settings of a write, worked out before anything is sent so
   // that a value that does not fit its field stops the write whole.
-  struct PlanEcriture {
-    bool v161 = false;     // the layout of firmware 1.61 and later
-    bool sorties = false;  // the output fields are numeric: scale and zero adjust go out
+  struct OutputPlan {
+    bool v161 = false;            // the layout of firmware 1.61 and later
+    bool numericOutputs = false;  // the output fields are numeric: scale and zero adjust go out
     double gain = 1;
     double offset = 0;
-    std::int32_t facteur = 0;  // pulse-output factor
-    double largeur = 0;        // pulse width
-    std::string error;         // why nothing can be written
+    std::int32_t pulseFactor = 0;  // pulse-output factor
+    double pulseWidth = 0;         // pulse width
+    std::string error;             // why nothing can be written
   };
-  PlanEcriture PlanSorties();
+  OutputPlan PlanOutputs();
   // The output settings into the write image.
-  void EcritSorties(const PlanEcriture& plan);
+  void WriteOutputs(const OutputPlan& plan);
   // "Write Parameters" from the fresh read to the read that shows the result.
-  meter::RecordedOutcome EcritParametres(const PlanEcriture& plan);
+  meter::RecordedOutcome WriteParameters(const OutputPlan& plan);
   // The pulse weight shown for the stored pulse-output factor.
-  void AffichePoidsImpulsion();
-  double CoefTemps(int position) const;
+  void ShowPulseWeight();
+  double TimeCoef(int position) const;
   // What the maintenance screen shows in the control `name`, or in entry
   // `index` of its list `list`, from the session's store.
   QString Shown(std::string_view name) const;
   QString ShownEntry(std::string_view list, int index) const;
   // Ends the program: every other window and the link session close.
-  void Termine();
+  void Quit();
 
   Session& session_;
   MainScreenActions& main_;
   QWidget* content_ = nullptr;
   QWidget* viewport_ = nullptr;
-  bool recalcul_ = false;  // re-entry guard of the flow-range recalculation below 1.61
+  bool recalculating_ = false;  // re-entry guard of the flow-range recalculation below 1.61
   bool ending_ = false;
   QPointer<frmCalibration> calibration_;
-  trend::Sample mesure_;  // the live values of the last reading
+  trend::Sample sample_;  // the live values of the last reading
 };
 
 }  // namespace app

@@ -102,7 +102,7 @@ void SecondScreen::BuildMenus() {
   nmuBootLoad = Named(parameters->addAction("Update Firmware"), "nmuBootLoad");
   connect(nmuBootLoad, &QAction::triggered, this, [this] { CaptureScreen::ShowModal(session_, *this); });
   (new SettingsFileMenu(
-       session_, [this] { return Relire(); }, this))
+       session_, [this] { return Reread(); }, this))
       ->AddTo(parameters);
   auto* trendWindow = Named(menuBar()->addAction("Trend…"), "mnuTrend");
   connect(trendWindow, &QAction::triggered, this, [this] { TrendWindow::Open(session_); });
@@ -121,13 +121,13 @@ QWidget* SecondScreen::BuildOutput() {
 
   MinCalibration = Box(f, "MinCalibration", "31");
   MaxCalibration = Box(f, "MaxCalibration", "32");
-  for (int i = 0; i < 3; ++i) LabelUniteDebit[i] = Named(new QLabel(f), Indexed("LabelUniteDebit", i));
+  for (int i = 0; i < 3; ++i) FlowUnitLabels[i] = Named(new QLabel(f), Indexed("LabelUniteDebit", i));
   grid->addWidget(Caption(f, "Flow Range 4 mA", "31"), 1, 0);
   grid->addWidget(MinCalibration, 1, 1);
-  grid->addWidget(LabelUniteDebit[0], 1, 2);
+  grid->addWidget(FlowUnitLabels[0], 1, 2);
   grid->addWidget(Caption(f, "Flow Range 20 mA", "32"), 2, 0);
   grid->addWidget(MaxCalibration, 2, 1);
-  grid->addWidget(LabelUniteDebit[1], 2, 2);
+  grid->addWidget(FlowUnitLabels[1], 2, 2);
 
   ZeroAdjustOffset = Box(f, "ZeroAdjustOffset", "33");
   grid->addWidget(Caption(f, "Zero Adjust OFFSET", "33"), 3, 0);
@@ -143,11 +143,11 @@ QWidget* SecondScreen::BuildOutput() {
   grid->addWidget(CheckPulseMode, 5, 0, 1, 3);
 
   VolumeWeight = Box(f, "VolumeWeight", "35");
-  for (int i = 0; i < 2; ++i) LabelUniteVolume[i] = Named(new QLabel(f), Indexed("LabelUniteVolume", i));
-  LabelUniteVolume[1]->hide();
+  for (int i = 0; i < 2; ++i) VolumeUnitLabels[i] = Named(new QLabel(f), Indexed("LabelUniteVolume", i));
+  VolumeUnitLabels[1]->hide();
   grid->addWidget(Caption(f, "Pulse Weight", "35"), 6, 0);
   grid->addWidget(VolumeWeight, 6, 1);
-  grid->addWidget(LabelUniteVolume[1], 6, 2);
+  grid->addWidget(VolumeUnitLabels[1], 6, 2);
 
   VolumePulseWidth = Box(f, "VolumePulseWidth", "36");
   grid->addWidget(Caption(f, "Pulse Width", "36"), 7, 0);
@@ -173,8 +173,8 @@ QWidget* SecondScreen::BuildMeasures() {
   Flow = ReadOnlyBox(frame, "Flow");
   Volume = ReadOnlyBox(frame, "Volume");
   StartDate = ReadOnlyBox(frame, "StartDate", 150);
-  LabelUniteDebit[2] = Named(new QLabel(frame), Indexed("LabelUniteDebit", 2));
-  LabelUniteVolume[0] = Named(new QLabel(frame), Indexed("LabelUniteVolume", 0));
+  FlowUnitLabels[2] = Named(new QLabel(frame), Indexed("LabelUniteDebit", 2));
+  VolumeUnitLabels[0] = Named(new QLabel(frame), Indexed("LabelUniteVolume", 0));
 
   grid->addWidget(Caption(frame, "Frequency Average (hz)"), 0, 0);
   grid->addWidget(Text1[6], 0, 1);
@@ -182,10 +182,10 @@ QWidget* SecondScreen::BuildMeasures() {
   grid->addWidget(Text1[8], 1, 1);
   grid->addWidget(Caption(frame, "Flow"), 2, 0);
   grid->addWidget(Flow, 2, 1);
-  grid->addWidget(LabelUniteDebit[2], 2, 2);
+  grid->addWidget(FlowUnitLabels[2], 2, 2);
   grid->addWidget(Caption(frame, "Volume"), 3, 0);
   grid->addWidget(Volume, 3, 1);
-  grid->addWidget(LabelUniteVolume[0], 3, 2);
+  grid->addWidget(VolumeUnitLabels[0], 3, 2);
   grid->addWidget(Caption(frame, "Start Date/Time"), 4, 0);
   grid->addWidget(StartDate, 4, 1, 1, 2);
 

@@ -43,11 +43,11 @@ void SecondScreen::Form_Load() {
     // Filling the list is not a unit change.
     const QSignalBlocker quiet(ComboUnites);
     ComboList units(ComboUnites);
-    session_.config().Donne_Liste_Unites_Sortie(meter::kLanguage, config::lists::kUnitesSortie, units);
+    session_.config().Donne_Liste_Unites_Sortie(meter::kLanguage, config::lists::kFlowUnits, units);
   }
   const int meterUnit = session_.store.Selected("ComboUnites");
-  for (auto* label : LabelUniteVolume) label->setText(ShownEntry("ComboVolume", meterUnit));
-  for (auto* label : LabelUniteDebit) label->setText(ShownEntry("ComboUnites", meterUnit));
+  for (auto* label : VolumeUnitLabels) label->setText(ShownEntry("ComboVolume", meterUnit));
+  for (auto* label : FlowUnitLabels) label->setText(ShownEntry("ComboUnites", meterUnit));
   VolumePulseWidth->setText(Shown("VolumePulseWidth"));
   VolumeWeight->setText(Shown("VolumeWeight"));
   VolumeWeight->setText(GeneralText(
@@ -58,8 +58,8 @@ void SecondScreen::Form_Load() {
   MinCalibration->setEnabled(v161);
   MaxCalibration->setEnabled(v161);
   UniteAffichee = s.Code_Unite_Second;
-  CopieCalibration();
-  AfficheUnites();
+  CopyCalibration();
+  ShowUnits();
   StartDate->setText(QString::fromStdString(s.DateRazVolume));
   s.OnLoad = false;
 }
@@ -96,11 +96,11 @@ void SecondScreen::Sortir_Click() {
 }
 
 void SecondScreen::closeEvent(QCloseEvent* event) {
-  Termine();
+  Quit();
   event->accept();
 }
 
-void SecondScreen::Termine() {
+void SecondScreen::Quit() {
   if (ending_) return;
   ending_ = true;
   Timer->stop();

@@ -36,8 +36,8 @@ void SecondScreen::Ecrire_Click() {
   if (answer == platform::Answer::Cancel) return;
   // Values that do not fit their parameter field would be stored cut; say so
   // and write nothing rather than send the meter another setting.
-  if (!main_.ChampsEcrivables(false)) return;
-  const auto plan = PlanSorties();
+  if (!main_.FieldsWritable(false)) return;
+  const auto plan = PlanOutputs();
   if (!plan.error.empty()) {
     session_.Say(plan.error, kAppTitle, platform::Icon::Critical);
     return;
@@ -45,7 +45,7 @@ void SecondScreen::Ecrire_Click() {
   Session::BusyScope busy(session_);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   StopDynamicReading();
-  const auto result = EcritParametres(plan);
+  const auto result = WriteParameters(plan);
   QApplication::restoreOverrideCursor();
   if (!session_.Report(result)) return;
   session_.Say(session_.LookupMessage(config::keys::kParametersWrited), kAppTitle,
@@ -56,7 +56,7 @@ void SecondScreen::Ecrire_Click() {
   session_.Report(outputs);
 }
 
-meter::RecordedOutcome SecondScreen::EcritParametres(const PlanEcriture& plan) {
+meter::RecordedOutcome SecondScreen::WriteParameters(const OutputPlan& plan) {
   auto& block = session_.params();
   auto& operations = session_.operations();
   // Only a block just read from this meter may go back to it.
@@ -64,8 +64,8 @@ meter::RecordedOutcome SecondScreen::EcritParametres(const PlanEcriture& plan) {
     meter::EcritDateModification(block, session_.clock());
     // The maintenance screen's settings and the output settings go out
     // together in one pass over the block.
-    main_.RemplitEcritureParams();
-    EcritSorties(plan);
+    main_.FillWriteParams();
+    WriteOutputs(plan);
     auto result = operations.WriteBlock(meter::SerialNumber::Keep);
     if (result.ok()) result = operations.Reset();
     return {result, block.ParamsLus};
@@ -77,19 +77,19 @@ meter::RecordedOutcome SecondScreen::EcritParametres(const PlanEcriture& plan) {
   return outcome;
 }
 
-SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
+SecondScreen::OutputPlan SecondScreen::PlanOutputs() {
   const auto& s = session_.state;
-  PlanEcriture plan;
+  OutputPlan plan;
   plan.v161 = s.VersionNumerique >= meter::version::k161;
   const double cmin = NumberOr0(Shown("MinCalibration"));
   const double cmax = NumberOr0(Shown("MaxCalibration"));
   // The meter unit as the write stores it (EcritureParams takes it from the
   // maintenance screen's list), not as the last read left it.
   const int meterUnit = std::max(session_.store.Selected("ComboUnites"), 0);
-  plan.sorties = plan.v161 ? Numeric(LocalCoef) && Numeric(ZeroAdjustOffset) && Numeric(MaxCalibration) &&
-                                 Numeric(MinCalibration)
-                           : Numeric(ZeroAdjustOffset);
-  if (plan.v161 && plan.sorties) {
+  plan.numericOutputs = plan.v161 ? Numeric(LocalCoef) && Numeric(ZeroAdjustOffset) &&
+                                        Numeric(MaxCalibration) && Numeric(MinCalibration)
+                                  : Numeric(ZeroAdjustOffset);
+  if (plan.v161 && plan.numericOutputs) {
     const double q4 =
         meter::ConvertirDebit(NumberOr0(MinCalibration->text()), s.Code_Unite_Second, meterUnit);
     const double q20 =
@@ -103,22 +103,22 @@ SecondScreen::PlanEcriture SecondScreen::PlanSorties() {
   }
   const int user = ComboUnites->currentIndex();
   const double weight = meter::ConvertirVolume(NumberOr0(VolumeWeight->text()), user, meterUnit);
-  const auto factor = meter::PulseOutputFactor(weight, CoefTemps(meterUnit), cmin, cmax);
+  const auto factor = meter::PulseOutputFactor(weight, TimeCoef(meterUnit), cmin, cmax);
   if (!factor) {
     plan.error = session_.LookupMessage(kPulseFactorOutOfRange);
     return plan;
   }
-  plan.facteur = *factor;
-  plan.largeur = meter::RoundHalfEven(NumberOr0(VolumePulseWidth->text()));
-  if (!meter::FitsWord(plan.largeur)) plan.error = session_.LookupMessage(kPulseWidthOutOfRange);
+  plan.pulseFactor = *factor;
+  plan.pulseWidth = meter::RoundHalfEven(NumberOr0(VolumePulseWidth->text()));
+  if (!meter::FitsWord(plan.pulseWidth)) plan.error = session_.LookupMessage(kPulseWidthOutOfRange);
   return plan;
 }
 
-void SecondScreen::EcritSorties(const PlanEcriture& plan) {
+void SecondScreen::WriteOutputs(const OutputPlan& plan) {
   auto& block = session_.params();
   const auto& s = session_.state;
   if (plan.v161) {
-    if (plan.sorties) {
+    if (plan.numericOutputs) {
       block.EcritFloatParams(meter::pm::kFlowAt4mA, NumberOr0(MinCalibration->text()));
       block.EcritFloatParams(meter::pm::kFlowAt20mA, NumberOr0(MaxCalibration->text()));
       block.EcritFloatParams(meter::pm::kOutputScaleGain, plan.gain);
@@ -128,14 +128,14 @@ void SecondScreen::EcritSorties(const PlanEcriture& plan) {
   } else if (Numeric(LocalCoef)) {
     block.EcritFloatParams(meter::pm::kGainRatioOld, NumberOr0(LocalCoef->text()));
   }
-  if (plan.sorties) {
+  if (plan.numericOutputs) {
     block.EcritMotParams(plan.v161 ? meter::pm::kZeroAdjust : meter::pm::kZeroAdjustOld,
                          meter::Ma_Vers_M(NumberOr0(ZeroAdjustOffset->text()), 0));
   }
-  block.EcritLongParams(meter::pm::kPulseFactor, plan.facteur);
-  block.EcritMotParams(meter::pm::kPulseWidth, plan.largeur);
-  block.EcritOctetParams(meter::pm::kCustomerUnit, s.Code_Unite_Second);
-  int config = block.LitOctetParams(meter::pm::kOutputConfig);
+  block.WriteLongParams(meter::pm::kPulseFactor, plan.pulseFactor);
+  block.EcritMotParams(meter::pm::kPulseWidth, plan.pulseWidth);
+  block.WriteByteParams(meter::pm::kCustomerUnit, s.Code_Unite_Second);
+  int config = block.ReadByteParams(meter::pm::kOutputConfig);
   if (CheckPulseMode->isChecked()) {
     config |= meter::pm::kOutputConfigPulseBit;
   } else {
@@ -146,7 +146,7 @@ void SecondScreen::EcritSorties(const PlanEcriture& plan) {
 }
 
 void SecondScreen::ResetVolume_Click() {
-  const auto moment = meter::Maintenant(session_.clock());
+  const auto moment = meter::LocalNow(session_.clock());
   const auto answer = session_.Say(session_.LookupMessage(config::keys::kResetVolume), kAppTitle,
                                    platform::Icon::Question, platform::Buttons::YesNo);
   if (answer != platform::Answer::Yes) return;

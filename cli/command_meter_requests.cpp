@@ -45,7 +45,7 @@ Outcome RunResetVolume(const Request& request, Context& context) {
   if (auto outcome = ConfirmChange(context, Command::ResetVolume, request.yes); !outcome.ok()) return outcome;
   auto outcome = MakeRecordedChange(
       context, meter::operation::kResetVolume, nullptr, "resetting its volume",
-      [&] { return link.operations().ResetVolume(meter::Maintenant(context.environment.clock)); });
+      [&] { return link.operations().ResetVolume(meter::LocalNow(context.environment.clock)); });
   if (outcome.ok())
     context.console().out << "The volume of the meter " << IdText(link.selectedId()) << " is reset\n";
   return outcome;

@@ -83,7 +83,7 @@ Outcome RunRead(const Request& request, Context& context) {
   if (auto outcome = link.ReadBlock(); !outcome.ok()) return outcome;
   auto& block = link.block();
   ReadReport report{
-      link.selected(), meter::VersionTexte(block), block.LitLongParams(meter::pm::kSerialNumber), {}};
+      link.selected(), meter::VersionText(block), block.ReadLongParams(meter::pm::kSerialNumber), {}};
   const auto live = ReadLiveValues(link.operations(), block, context.config, report.live);
   if (auto outcome = FromOperation(live, link.lookup(), link.selectedId(), "reading its live values");
       !outcome.ok())

@@ -87,7 +87,7 @@ Outcome RunRecover(const Request& request, Context& context) {
 
   auto& out = context.console().out;
   UpdateProgress front(context, [&](const std::vector<meter::Difference>&) {
-    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block())
+    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionText(context.meter.block())
         << '\n';
     return RestoreAnswer(context, request, plan);
   });
@@ -107,7 +107,7 @@ Outcome RunRecover(const Request& request, Context& context) {
   }
   if (outcome.settings != meter::SettingsFate::NotRestored &&
       outcome.settings != meter::SettingsFate::Restored)
-    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block())
+    out << "The meter " << IdText(id) << " runs firmware " << meter::VersionText(context.meter.block())
         << '\n';
   if (!plan.settings) {
     out << "No backup of the meter " << IdText(id) << " was found; its settings are the firmware's\n";

@@ -39,8 +39,8 @@ Outcome RunUpdate(const Request& request, Context& context) {
   if (!outcome.ok()) return FailedUpdate(context, outcome, "updating its firmware");
 
   auto& out = context.console().out;
-  out << "The meter " << IdText(link.selectedId()) << " runs firmware " << meter::VersionTexte(link.block())
-      << " (was " << meter::VersionTexte(meter::BlockOf(*outcome.before)) << ")\n";
+  out << "The meter " << IdText(link.selectedId()) << " runs firmware " << meter::VersionText(link.block())
+      << " (was " << meter::VersionText(meter::BlockOf(*outcome.before)) << ")\n";
   if (outcome.settings == meter::SettingsFate::Kept) {
     out << "Settings kept\n";
   } else {

@@ -19,7 +19,7 @@ std::string ListWord(const config::ConfigFile& config, const char* list, int pos
 }
 
 double TimeCoefficient(const config::ConfigFile& config, int unit) {
-  const std::string text = ListWord(config, config::lists::kCoefTemps, unit);
+  const std::string text = ListWord(config, config::lists::kTimeCoefs, unit);
   try {
     return text.empty() ? 0 : std::stod(text);
   } catch (const std::exception&) {
@@ -32,8 +32,8 @@ double TimeCoefficient(const config::ConfigFile& config, int unit) {
 meter::OperationResult ReadLiveValues(meter::MeterOperations& operations, meter::ParameterBlock& block,
                                       const config::ConfigFile& config, LiveValues& values) {
   values = {};
-  const int meterUnit = block.LitOctetParams(meter::pm::kMeterUnit);
-  const int customerUnit = block.LitOctetParams(meter::pm::kCustomerUnit);
+  const int meterUnit = block.ReadByteParams(meter::pm::kMeterUnit);
+  const int customerUnit = block.ReadByteParams(meter::pm::kCustomerUnit);
   meter::LiveValues live;
   const auto result = meter::ReadLiveValues(operations, block, TimeCoefficient(config, meterUnit), live);
   if (!result.ok()) return result;
@@ -42,11 +42,11 @@ meter::OperationResult ReadLiveValues(meter::MeterOperations& operations, meter:
   values.outputMa = live.outputMa.value_or(0);
   // A negative flow shows as 0, as on the user screen.
   values.flow = live.flow.value_or(0);
-  values.flowUnit = ListWord(config, config::lists::kUnitesSortie, meterUnit);
+  values.flowUnit = ListWord(config, config::lists::kFlowUnits, meterUnit);
   if (live.volume) {
     // As the user screen shows it: in the volume unit of the customer's flow unit.
     values.volume = meter::ConvertirVolume(Rounded(*live.volume, 2), meterUnit, customerUnit);
-    values.volumeUnit = ListWord(config, config::lists::kVolumeSortie, customerUnit);
+    values.volumeUnit = ListWord(config, config::lists::kVolumeUnits, customerUnit);
   }
   return result;
 }

@@ -44,7 +44,7 @@ std::optional<Outcome> SerialNumberNow(Context& context, bool inBootloader, std:
   auto& link = context.meter;
   if (auto result = link.operations().ReadBlock(); !result.ok())
     return FromOperation(result, link.lookup(), link.selectedId(), "reading its settings");
-  serial = link.block().LitLongParams(meter::pm::kSerialNumber);
+  serial = link.block().ReadLongParams(meter::pm::kSerialNumber);
   return std::nullopt;
 }
 
@@ -52,7 +52,7 @@ void PrintFinished(Context& context, const meter::UpdateJournal& journal,
                    const meter::UpdateOutcome& outcome) {
   auto& out = context.console().out;
   const auto id = context.meter.selectedId();
-  out << "The meter " << IdText(id) << " runs firmware " << meter::VersionTexte(context.meter.block())
+  out << "The meter " << IdText(id) << " runs firmware " << meter::VersionText(context.meter.block())
       << " (was " << journal.firmwareBefore << "); its unfinished update is finished\n";
   if (outcome.settings == meter::SettingsFate::Kept) {
     out << "Settings kept, as in the backup " << platform::Utf8FromPath(journal.backup) << '\n';

@@ -3,8 +3,8 @@
 // item is the flow unit code.
 namespace config::lists {
 
-inline constexpr const char* kUnitesSortie = "ListeUnitesSortie";  // flow unit names
-inline constexpr const char* kVolumeSortie = "ListeVolumeSortie";  // volume unit of each flow unit
-inline constexpr const char* kCoefTemps = "ListeCoefTemps";        // seconds in each unit's time base
+inline constexpr const char* kFlowUnits = "ListeUnitesSortie";    // flow unit names
+inline constexpr const char* kVolumeUnits = "ListeVolumeSortie";  // volume unit of each flow unit
+inline constexpr const char* kTimeCoefs = "ListeCoefTemps";       // seconds in each unit's time base
 
 }  // namespace config::lists

@@ -56,13 +56,13 @@ char32_t NextChar(const std::string& text, std::size_t& i) {
 
 }  // namespace
 
-std::vector<std::uint8_t> AnsiDepuisUtf8(const std::string& utf8) {
+std::vector<std::uint8_t> AnsiFromUtf8(const std::string& utf8) {
   std::vector<std::uint8_t> out;
   for (std::size_t i = 0; i < utf8.size();) out.push_back(ToAnsi(NextChar(utf8, i)));
   return out;
 }
 
-std::string Utf8DepuisAnsi(const std::vector<std::uint8_t>& ansi) {
+std::string Utf8FromAnsi(const std::vector<std::uint8_t>& ansi) {
   std::string out;
   for (const auto code : ansi) AppendUtf8(out, ToUnicode(code));
   return out;

@@ -71,7 +71,7 @@ std::vector<std::uint8_t> Dorvane::Command(int code, int arg1, int arg2, int rep
   return usb_.Exchange(frame, replyLength, config::keys::kMissingDorvane);
 }
 
-void Dorvane::RazVolume(const DateHeure& moment) {
+void Dorvane::RazVolume(const DateTime& moment) {
   const auto stamp = OctetsDepuisLong(SecondesDepuis1970(moment));
   std::vector<int> frame(cmd::kFrameLength, 0);
   frame[0] = cmd::kRazVolume;

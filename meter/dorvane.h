@@ -59,7 +59,7 @@ class Dorvane {
   Dorvane(Multiusb& usb, SessionState& session, platform::Clock& clock);
 
   // Resets the volume totaliser and stamps the reset with `moment` (local time).
-  void RazVolume(const DateHeure& moment);
+  void RazVolume(const DateTime& moment);
   // The volume totaliser; 0 when its four bytes are all 0xFF.
   float LectureVolume();
   // One byte of the live-variables block.

@@ -23,9 +23,9 @@ constexpr int kDefaultPulseWidth = 10;
 
 void ValveTableDefaults(ParameterBlock& block, DefaultValueScreen& screen) {
   screen.UpdateTables();
-  block.EcritOctetParams(pm::kSizeIndex, kDefaultSizeIndex);
-  block.EcritOctetParams(pm::kValveTable, kUsTable);
-  block.EcritOctetParams(pm::kValveIndex, kDefaultValveIndex);
+  block.WriteByteParams(pm::kSizeIndex, kDefaultSizeIndex);
+  block.WriteByteParams(pm::kValveTable, kUsTable);
+  block.WriteByteParams(pm::kValveIndex, kDefaultValveIndex);
   block.EcritChaineParams(pm::kTableName, pm::kTableNameLength, screen.NomListeUS());
   block.EcritChaineParams(pm::kTableComment, pm::kTableCommentLength, screen.CommentaireTable());
 }
@@ -62,15 +62,15 @@ void SetDefaultValue(double Version, ParameterBlock& block, DefaultValueScreen& 
   block.EcritMotParams(pm::kOutputConfig, config | pm::kOutputConfigPulseBit);
   if (Version >= version::k164) return;
 
-  block.EcritOctetParams(pm::kCustomerUnit, kGallonsPerMinute);
+  block.WriteByteParams(pm::kCustomerUnit, kGallonsPerMinute);
   if (Version >= version::k162) return;
 
   block.EcritFloatParams(pm::kOutputScaleGain, kUnitGain);
   block.EcritMotParams(pm::kOutputScaleOffset, 0);
   GainRatioDefaults(Version, block);
   block.EcritFloatParams(pm::kStdDevBand0, kBand0Threshold);
-  block.EcritOctetParams(pm::kPulsesBand0, kBand0Pulses);
-  block.EcritOctetParams(pm::kVeryLowCutOff, kBand0CutOff);
+  block.WriteByteParams(pm::kPulsesBand0, kBand0Pulses);
+  block.WriteByteParams(pm::kVeryLowCutOff, kBand0CutOff);
   if (Version >= version::k150) return;
 
   const double min = screen.MinCalibration(), max = screen.MaxCalibration();
@@ -80,12 +80,12 @@ void SetDefaultValue(double Version, ParameterBlock& block, DefaultValueScreen& 
   block.EcritFloatParams(pm::kFlowAt20mA, max);
   if (Version >= version::k147) return;
 
-  block.EcritOctetParams(pm::kMeterUnit, kGallonsPerMinute);
+  block.WriteByteParams(pm::kMeterUnit, kGallonsPerMinute);
   block.EcritMotParams(pm::kMinInputFrequency, kDefaultMinInputFrequency);
   if (Version >= version::k145) return;
 
   block.EcritFloatParams(pm::kLegacySingle90, 0);
-  block.EcritLongParams(pm::kPulseFactor, 0);
+  block.WriteLongParams(pm::kPulseFactor, 0);
   block.EcritMotParams(pm::kPulseWidth, kDefaultPulseWidth);
   block.EcritFloatParams(pm::kGainRatioOld, kUnitGain);
 }

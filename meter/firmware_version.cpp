@@ -5,7 +5,7 @@
 
 namespace meter {
 
-std::string VersionTexte(std::uint8_t major, std::uint8_t minor) {
+std::string VersionText(std::uint8_t major, std::uint8_t minor) {
   static const char kHex[] = "0123456789ABCDEF";
   // The minor byte in hexadecimal without a leading zero: 0x05 reads "5" (its
   // number stays x.05), 0x00 reads "0".
@@ -21,20 +21,20 @@ std::optional<double> VersionNumerique(std::uint8_t major, std::uint8_t minor) {
   return (100.0 * major + (10 * high + low)) / 100.0;
 }
 
-std::string VersionTexte(const ParameterBlock& block) {
-  return VersionTexte(block.LitOctetParams(pm::kVersionMajor), block.LitOctetParams(pm::kVersionMinor));
+std::string VersionText(const ParameterBlock& block) {
+  return VersionText(block.ReadByteParams(pm::kVersionMajor), block.ReadByteParams(pm::kVersionMinor));
 }
 
 std::optional<double> VersionNumerique(const ParameterBlock& block) {
-  return VersionNumerique(block.LitOctetParams(pm::kVersionMajor), block.LitOctetParams(pm::kVersionMinor));
+  return VersionNumerique(block.ReadByteParams(pm::kVersionMajor), block.ReadByteParams(pm::kVersionMinor));
 }
 
 bool NamesVersion(const std::string& text, const ParameterBlock& block) {
   static const char kHex[] = "0123456789ABCDEF";
-  const auto major = block.LitOctetParams(pm::kVersionMajor);
-  const auto minor = block.LitOctetParams(pm::kVersionMinor);
+  const auto major = block.ReadByteParams(pm::kVersionMajor);
+  const auto minor = block.ReadByteParams(pm::kVersionMinor);
   const std::string twoDigits = std::to_string(major) + "." + kHex[minor >> 4] + kHex[minor & 0x0F];
-  return text == VersionTexte(major, minor) || text == twoDigits;
+  return text == VersionText(major, minor) || text == twoDigits;
 }
 
 }  // namespace meter

@@ -13,15 +13,15 @@ class ParameterBlock;
 // The version text: the major byte in decimal, a point, the minor byte in
 // hexadecimal without a leading zero (1 and 0x61 give "1.61"; 1 and 0x05 give
 // "1.5", whose number is 1.05; 1 and 0x00 give "1.0").
-std::string VersionTexte(std::uint8_t major, std::uint8_t minor);
+std::string VersionText(std::uint8_t major, std::uint8_t minor);
 // (100 x major + m) / 100 with m the minor byte's digits read as a decimal
 // number, so 1.61 compares equal to the literal 1.61. Nothing when a
 // half-byte of the minor byte is above 9.
 std::optional<double> VersionNumerique(std::uint8_t major, std::uint8_t minor);
 // Both from the read image.
-std::string VersionTexte(const ParameterBlock& block);
+std::string VersionText(const ParameterBlock& block);
 std::optional<double> VersionNumerique(const ParameterBlock& block);
-// True when `text` names the block's version: its VersionTexte, or the form
+// True when `text` names the block's version: its VersionText, or the form
 // with two minor digits always ("1.05") that settings files saved by earlier
 // versions of the program hold.
 bool NamesVersion(const std::string& text, const ParameterBlock& block);

@@ -102,7 +102,7 @@ std::optional<UpdatePlan> FinishPlan(OwnStack& stack, const FleetSetup& setup, c
       row = Failed(row, "reading its settings: " + Describe(read, stack.lookup));
       return std::nullopt;
     }
-    serial = stack.block.LitLongParams(pm::kSerialNumber);
+    serial = stack.block.ReadLongParams(pm::kSerialNumber);
   }
   row.serialNumber = serial;
   UpdatePlan plan;
@@ -125,8 +125,8 @@ FleetRow RowOf(FleetRow row, const UpdateOutcome& outcome, const OwnStack& stack
   if (!outcome.backup.empty()) row.backup = outcome.backup;
   if (outcome.before && !row.finished) {
     const auto before = BlockOf(*outcome.before);
-    row.serialNumber = before.LitLongParams(pm::kSerialNumber);
-    row.firmwareBefore = VersionTexte(before);
+    row.serialNumber = before.ReadLongParams(pm::kSerialNumber);
+    row.firmwareBefore = VersionText(before);
   }
   if (const auto reading =
           ReadJournal(outcome.journal.empty() ? JournalFileOf(stack.records, row.uniqueId) : outcome.journal);
@@ -134,7 +134,7 @@ FleetRow RowOf(FleetRow row, const UpdateOutcome& outcome, const OwnStack& stack
     row.unfinished = true;
   if (outcome.ok()) {
     row.result = FleetResult::Done;
-    row.firmwareAfter = VersionTexte(stack.block);
+    row.firmwareAfter = VersionText(stack.block);
     if (row.finished) row.message = "its unfinished update is finished";
     return row;
   }

@@ -197,7 +197,7 @@ std::int32_t LongDepuisOctets(std::span<const std::uint8_t> bytes) {
   return static_cast<std::int32_t>(bits);
 }
 
-std::int32_t SecondesDepuis1970(const DateHeure& moment) {
+std::int32_t SecondesDepuis1970(const DateTime& moment) {
   if (std::tie(moment.year, moment.month, moment.day) < std::tuple(1899, 12, 31)) return 0;
   const std::int64_t dayOfYear =
       DaysFromCivil(moment.year, moment.month, moment.day) - DaysFromCivil(moment.year, 1, 1);
@@ -211,7 +211,7 @@ std::int32_t SecondesDepuis1970(const DateHeure& moment) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
-DateHeure Maintenant(const platform::Clock& clock) {
+DateTime LocalNow(const platform::Clock& clock) {
   const std::time_t now = clock.wallTime();
   std::tm local{};
   platform::LocalTimeOf(now, local);
@@ -240,13 +240,13 @@ std::string TexteDateHeure(double stamp) {
   return TexteDateHeure(stamp, FormatDateCourte());
 }
 
-std::string TexteDateHeure(const DateHeure& moment, const std::string& shortDatePattern) {
+std::string TexteDateHeure(const DateTime& moment, const std::string& shortDatePattern) {
   const std::int64_t days = DaysFromCivil(moment.year, moment.month, moment.day);
   return FormatDate({moment.year, moment.month, moment.day}, days, shortDatePattern) + " " +
          TwoDigits(moment.hour) + ":" + TwoDigits(moment.minute) + ":" + TwoDigits(moment.second);
 }
 
-std::string TexteDateHeure(const DateHeure& moment) {
+std::string TexteDateHeure(const DateTime& moment) {
   return TexteDateHeure(moment, FormatDateCourte());
 }
 
@@ -268,15 +268,15 @@ std::string FormatDateCourte() {
 }
 
 void EcritDateModification(ParameterBlock& block, const platform::Clock& clock) {
-  block.EcritLongParams(pm::kModificationDate, SecondesDepuis1970(Maintenant(clock)));
+  block.WriteLongParams(pm::kModificationDate, SecondesDepuis1970(LocalNow(clock)));
 }
 
 std::array<std::uint8_t, 4> LitDateModification(const ParameterBlock& block) {
-  return OctetsDepuisLong(block.LitLongParams(pm::kModificationDate));
+  return OctetsDepuisLong(block.ReadLongParams(pm::kModificationDate));
 }
 
 std::array<std::uint8_t, 4> LitDateRazVolume(const ParameterBlock& block) {
-  return OctetsDepuisLong(block.LitLongParams(pm::kVolumeResetDate));
+  return OctetsDepuisLong(block.ReadLongParams(pm::kVolumeResetDate));
 }
 
 }  // namespace meter

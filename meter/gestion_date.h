@@ -17,14 +17,14 @@ namespace meter {
 class ParameterBlock;
 
 // A local date and time of day, as the calendar shows it.
-struct DateHeure {
+struct DateTime {
   int year = 1970;
   int month = 1;  // 1..12
   int day = 1;    // 1..31
   int hour = 0;   // 0..23
   int minute = 0;
   int second = 0;
-  friend bool operator==(const DateHeure&, const DateHeure&) = default;
+  friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
 // The 32-bit two's complement of `n`, least significant byte first.
@@ -34,10 +34,10 @@ std::int32_t LongDepuisOctets(std::span<const std::uint8_t> bytes);
 
 // The stamp of a local date and time; 0 before 31 December 1899. A moment
 // beyond the 32-bit range gives the nearest end of that range.
-std::int32_t SecondesDepuis1970(const DateHeure& moment);
+std::int32_t SecondesDepuis1970(const DateTime& moment);
 
 // The local date and time now, from the clock.
-DateHeure Maintenant(const platform::Clock& clock);
+DateTime LocalNow(const platform::Clock& clock);
 
 // The display text of a stamp: the date in `shortDatePattern`, a space and the
 // time as HH:mm:ss. Pattern letters: d, dd, M, MM, yy, yyyy; text between
@@ -47,8 +47,8 @@ std::string TexteDateHeure(double stamp, const std::string& shortDatePattern);
 std::string TexteDateHeure(double stamp);
 // A moment of the PC's calendar in the same text: taken as it is, without the
 // stamps' day-of-year rule or their 32-bit range.
-std::string TexteDateHeure(const DateHeure& moment, const std::string& shortDatePattern);
-std::string TexteDateHeure(const DateHeure& moment);
+std::string TexteDateHeure(const DateTime& moment, const std::string& shortDatePattern);
+std::string TexteDateHeure(const DateTime& moment);
 
 // The time of day in the user's locale, 24-hour form, without an AM/PM
 // marker; empty for a time that is no time of day.

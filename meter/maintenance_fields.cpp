@@ -41,7 +41,7 @@ const Setting* FindField(std::string_view field) {
 double FieldNumber(const Setting& setting, const ParameterBlock& block) {
   switch (setting.type) {
     case SettingType::Byte:
-      return ApplyReadRule(setting, block.LitOctetParams(setting.index));
+      return ApplyReadRule(setting, block.ReadByteParams(setting.index));
     case SettingType::MilliampereWord:
       return M_Vers_Ma(ApplyReadRule(setting, block.LitMotParams(setting.index)), OutputOffset(setting));
     case SettingType::Single:
@@ -54,7 +54,7 @@ double FieldNumber(const Setting& setting, const ParameterBlock& block) {
 void StoreFieldNumber(const Setting& setting, double number, ParameterBlock& block) {
   switch (setting.type) {
     case SettingType::Byte:
-      block.EcritOctetParams(setting.index, static_cast<int>(RoundHalfEven(number)));
+      block.WriteByteParams(setting.index, static_cast<int>(RoundHalfEven(number)));
       return;
     case SettingType::MilliampereWord:
       block.EcritMotParams(setting.index, Ma_Vers_M(number, OutputOffset(setting)));

@@ -40,7 +40,7 @@ bool FitsMilliamperes(double milliamperes, int ofs) {
   return FitsInteger(points);
 }
 
-std::optional<std::int32_t> NumeroSerieDepuis(double value) {
+std::optional<std::int32_t> SerialNumberFrom(double value) {
   if (!FitsLong(value)) return std::nullopt;
   return static_cast<std::int32_t>(RoundHalfEven(value));
 }

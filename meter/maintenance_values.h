@@ -36,6 +36,6 @@ bool FitsSingle(double value);   // finite and within the single's range
 bool FitsMilliamperes(double milliamperes, int ofs);
 // The serial number's long: nothing when the rounded number is outside the
 // 32-bit range (the meter holds it as two's complement).
-std::optional<std::int32_t> NumeroSerieDepuis(double value);
+std::optional<std::int32_t> SerialNumberFrom(double value);
 
 }  // namespace meter

@@ -204,7 +204,7 @@ OperationResult MeterOperations::Reset() {
   return run.Done();
 }
 
-OperationResult MeterOperations::ResetVolume(const DateHeure& moment) {
+OperationResult MeterOperations::ResetVolume(const DateTime& moment) {
   Run run(meter_);
   if (auto missing = run.MeterMissing(cmd::kRazVolume, -1)) return *missing;
   meter_.RazVolume(moment);

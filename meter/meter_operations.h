@@ -48,7 +48,7 @@ class MeterOperations {
   // frame that could not be sent is a failure.
   OperationResult Reset();
   // RazVolume stamped with `moment`.
-  OperationResult ResetVolume(const DateHeure& moment);
+  OperationResult ResetVolume(const DateTime& moment);
   // "Factory Values": 0 into bytes 63 and 64, then the reset.
   OperationResult FactoryValues();
   // One calibration request (a capture point, a write, the cancel).
@@ -57,7 +57,7 @@ class MeterOperations {
   OperationResult CalibrationPoll(bool& finished);
   // Live variables 0..46 into VariablesLues; unchanged on a failure.
   OperationResult ReadVariables();
-  // The output value in points (LitPointsSortie), and the volume totaliser
+  // The output value in points (MeterOutputPoints), and the volume totaliser
   // (LectureVolume); the out-arguments are set only on success.
   OperationResult ReadOutputPoints(int& points);
   OperationResult ReadVolume(double& totaliser);

@@ -32,8 +32,8 @@ OperationEntry BeginEntry(const char* program, const char* operation, std::uint3
   entry.operation = operation;
   entry.uniqueId = uniqueId;
   if (read) {
-    entry.serialNumber = read->LitLongParams(pm::kSerialNumber);
-    entry.firmwareBefore = VersionTexte(*read);
+    entry.serialNumber = read->ReadLongParams(pm::kSerialNumber);
+    entry.firmwareBefore = VersionText(*read);
     entry.firmwareAfter = entry.firmwareBefore;
   }
   return entry;

@@ -50,7 +50,7 @@ void Store32(std::array<std::uint8_t, N>& image, int index, std::uint32_t bits) 
 
 }  // namespace
 
-std::uint8_t ParameterBlock::LitOctetParams(int index) const {
+std::uint8_t ParameterBlock::ReadByteParams(int index) const {
   CheckRange(ParamsLus, index, 1);
   return ParamsLus[static_cast<std::size_t>(index)];
 }
@@ -69,7 +69,7 @@ std::int32_t ParameterBlock::LitMotParams(int index) const {
   return raw > 32767 ? raw - 65536 : raw;
 }
 
-std::int32_t ParameterBlock::LitLongParams(int index) const {
+std::int32_t ParameterBlock::ReadLongParams(int index) const {
   CheckRange(ParamsLus, index, 4);
   return LongDepuisOctets(std::span(ParamsLus).subspan(static_cast<std::size_t>(index), 4));
 }
@@ -82,10 +82,10 @@ std::string ParameterBlock::LitChaineParams(int index, int LongueurMax) const {
   const auto begin = std::find_if(codes.begin(), codes.end(), notSpace);
   const auto end = std::find_if(codes.rbegin(), codes.rend(), notSpace).base();
   if (begin >= end) return {};
-  return Utf8DepuisAnsi(std::vector<std::uint8_t>(begin, end));
+  return Utf8FromAnsi(std::vector<std::uint8_t>(begin, end));
 }
 
-void ParameterBlock::EcritOctetParams(int index, int value) {
+void ParameterBlock::WriteByteParams(int index, int value) {
   CheckRange(ParamsAEcrire, index, 1);
   if (value < 0 || value > 255) throw std::out_of_range("value " + std::to_string(value) + " is not a byte");
   ParamsAEcrire[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
@@ -102,7 +102,7 @@ void ParameterBlock::EcritMotParams(int index, double Valeur) {
   ParamsAEcrire[i + 1] = MSB(Valeur);
 }
 
-void ParameterBlock::EcritLongParams(int index, std::int32_t Valeur) {
+void ParameterBlock::WriteLongParams(int index, std::int32_t Valeur) {
   CheckRange(ParamsAEcrire, index, 4);
   const auto bytes = OctetsDepuisLong(Valeur);
   std::copy(bytes.begin(), bytes.end(), ParamsAEcrire.begin() + index);
@@ -110,7 +110,7 @@ void ParameterBlock::EcritLongParams(int index, std::int32_t Valeur) {
 
 void ParameterBlock::EcritChaineParams(int index, int LongueurMax, const std::string& chaine) {
   CheckRange(ParamsAEcrire, index, LongueurMax);
-  const auto codes = AnsiDepuisUtf8(chaine);
+  const auto codes = AnsiFromUtf8(chaine);
   const auto n = std::min(codes.size(), static_cast<std::size_t>(LongueurMax));
   const auto field = ParamsAEcrire.begin() + index;
   std::copy_n(codes.begin(), n, field);

@@ -24,22 +24,22 @@ class ParameterBlock {
   std::array<std::uint8_t, kVariablesSize> VariablesLues{};
 
   // Read accessors (ParamsLus).
-  std::uint8_t LitOctetParams(int index) const;
+  std::uint8_t ReadByteParams(int index) const;
   // The single at index..index+3, widened; 0 when all four bytes are 0xFF.
   double LitFloatParams(int index) const;
   // The signed word at index, index+1 (a raw value above 32767 reads negative).
   std::int32_t LitMotParams(int index) const;
-  std::int32_t LitLongParams(int index) const;
+  std::int32_t ReadLongParams(int index) const;
   // `LongueurMax` characters from index on (ANSI code page, as UTF-8),
   // trimmed of spaces at both ends.
   std::string LitChaineParams(int index, int LongueurMax) const;
 
   // Write accessors (ParamsAEcrire).
   // A byte store; a value outside 0..255 throws std::out_of_range.
-  void EcritOctetParams(int index, int value);
+  void WriteByteParams(int index, int value);
   void EcritFloatParams(int index, double Valeur);  // stored as a single
   void EcritMotParams(int index, double Valeur);    // LSB(Valeur), MSB(Valeur)
-  void EcritLongParams(int index, std::int32_t Valeur);
+  void WriteLongParams(int index, std::int32_t Valeur);
   // The first `LongueurMax` characters of `chaine` (UTF-8) in the ANSI code
   // page, the rest of the field filled with spaces. A character outside the
   // code page is stored as '?'.

@@ -42,21 +42,21 @@ struct ValveChoice {
 // screen finds them on a read: the size list of the named table, then its
 // valve list for that size. Empty texts where the tables do not know them.
 ValveChoice ValveOf(const ParameterBlock& block, const config::XMLCoefAccess& tables) {
-  const bool us = block.LitOctetParams(pm::kValveTable) == 0;
+  const bool us = block.ReadByteParams(pm::kValveTable) == 0;
   const std::string table = block.LitChaineParams(pm::kTableName, pm::kTableNameLength);
   if (tables.DonneColonne(us, "Size", table) == -1) return {};
   config::VectorList sizes(/*sorted=*/true);
   tables.DonneListeTailles(us, true, sizes, table);
-  int size = block.LitOctetParams(pm::kSizeIndex);
+  int size = block.ReadByteParams(pm::kSizeIndex);
   if (size > sizes.Count() - 1) size = 0;
   config::VectorList valves;
   tables.DonneListeEquipements(us, true, valves, table, sizes.Text(size));
-  return {size == 0 ? std::string() : sizes.Text(size), valves.Text(block.LitOctetParams(pm::kValveIndex))};
+  return {size == 0 ? std::string() : sizes.Text(size), valves.Text(block.ReadByteParams(pm::kValveIndex))};
 }
 
 std::string FlowWithUnit(const std::string& raw, const ParameterBlock& block, int unitIndex, U unit,
                          const ValueNames& names) {
-  const std::string name = NameAt(names.flowUnits, block.LitOctetParams(unitIndex));
+  const std::string name = NameAt(names.flowUnits, block.ReadByteParams(unitIndex));
   return WithUnit(raw, name.empty() ? UnitText(unit) : name);
 }
 
@@ -71,7 +71,7 @@ std::optional<std::int64_t> LeadingWholeNumber(const std::string& text) {
 
 ValueNames ValueNamesFrom(const config::ConfigFile& config, const config::XMLCoefAccess* tables) {
   config::VectorList units;
-  config.Donne_Liste_Unites_Sortie(kLanguage, config::lists::kUnitesSortie, units);
+  config.Donne_Liste_Unites_Sortie(kLanguage, config::lists::kFlowUnits, units);
   return {units.Texts(), tables};
 }
 
@@ -144,8 +144,8 @@ std::string ReadableLogTime(const std::string& utc) {
   const std::time_t moment = platform::MomentOfUtc(parts);
   std::tm local{};
   if (moment == -1 || !platform::LocalTimeOf(moment, local)) return utc;
-  return TexteDateHeure(DateHeure{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                  local.tm_min, local.tm_sec});
+  return TexteDateHeure(DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                 local.tm_min, local.tm_sec});
 }
 
 SettingChange ReadableChange(const SettingChange& change, const ValueNames& names) {

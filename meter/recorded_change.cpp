@@ -41,7 +41,7 @@ void AddChanges(OperationEntry& entry, const BlockImage& before, const BlockImag
     entry.changes.push_back(
         {d.name, WithUnit(d.left, d.unit), WithUnit(d.right, d.unit), d.leftText, d.rightText});
   }
-  entry.firmwareAfter = VersionTexte(BlockOf(after));
+  entry.firmwareAfter = VersionText(BlockOf(after));
 }
 
 RecordedOutcome RecordChange(const ChangeRecords& records, std::string_view operation,

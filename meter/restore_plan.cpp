@@ -15,7 +15,7 @@ constexpr int kMetersOwn[] = {pm::kVersionMinor, pm::kVersionMajor, pm::kFactory
                               pm::kFactoryRequestB};
 
 std::string VersionText(const BlockImage& image) {
-  return VersionTexte(BlockOf(image));
+  return VersionText(BlockOf(image));
 }
 
 // The file's block, with the defaults applied when it comes from an older
@@ -69,8 +69,8 @@ void ClearPendingFactoryRequest(const BlockImage& meter, const BlockImage& file,
 
 void KeepOrTakeSerialNumber(const BlockImage& meter, const RestoreOptions& options, RestorePlan& plan) {
   auto& image = plan.block.ParamsAEcrire;
-  const auto meterSerial = BlockOf(meter).LitLongParams(pm::kSerialNumber);
-  const auto fileSerial = BlockOf(image).LitLongParams(pm::kSerialNumber);
+  const auto meterSerial = BlockOf(meter).ReadLongParams(pm::kSerialNumber);
+  const auto fileSerial = BlockOf(image).ReadLongParams(pm::kSerialNumber);
   if (options.withSerialNumber) {
     plan.NumeroSerie = -1;
     if (fileSerial != meterSerial)

@@ -124,7 +124,7 @@ void CheckFormat(const json& root) {
 // The meter's identity as the file states it must agree with its bytes.
 void CheckIdentity(const json& meterJson, const ParameterBlock& block) {
   const auto serial = Member(meterJson, "serial_number", &json::is_number_integer, "a whole number");
-  if (serial.get<std::int64_t>() != block.LitLongParams(pm::kSerialNumber))
+  if (serial.get<std::int64_t>() != block.ReadLongParams(pm::kSerialNumber))
     throw Refusal{"its serial_number does not match its block (edited by hand?)"};
   const auto firmware = Member(meterJson, "firmware", &json::is_string, "a text").get<std::string>();
   if (!NamesVersion(firmware, block))
@@ -206,8 +206,8 @@ std::string SettingsJson(const SettingsSnapshot& snapshot) {
   root["meter"] = {{"unique_id", UniqueIdText(snapshot.uniqueId)},
                    {"product_type", snapshot.productType},
                    {"product", ProductTypeName(snapshot.productType)},
-                   {"serial_number", block.LitLongParams(pm::kSerialNumber)},
-                   {"firmware", VersionTexte(block)}};
+                   {"serial_number", block.ReadLongParams(pm::kSerialNumber)},
+                   {"firmware", VersionText(block)}};
   root["block"] = json::array();
   for (const auto range : kReadRanges)
     root["block"].push_back({{"first", range.first}, {"bytes", HexPairs(snapshot.block, range)}});

@@ -379,7 +379,7 @@ void EncodeBit(const Setting& setting, const SettingValue& value, ParameterBlock
   const bool bitSet = *on != setting.inverted;
   int byte = block.ParamsAEcrire[static_cast<std::size_t>(setting.index)];
   byte = bitSet ? (byte | setting.bitMask) : (byte & ~setting.bitMask);
-  block.EcritOctetParams(setting.index, byte);
+  block.WriteByteParams(setting.index, byte);
 }
 
 }  // namespace
@@ -477,7 +477,7 @@ std::string_view UnitText(SettingUnit unit) {
 SettingValue DecodeSetting(const Setting& setting, const ParameterBlock& block) {
   switch (setting.type) {
     case T::Byte:
-      return std::int64_t{block.LitOctetParams(setting.index)};
+      return std::int64_t{block.ReadByteParams(setting.index)};
     case T::Word:
       return std::int64_t{block.LitMotParams(setting.index)};
     case T::MilliampereWord:
@@ -485,13 +485,13 @@ SettingValue DecodeSetting(const Setting& setting, const ParameterBlock& block) 
     case T::Single:
       return SingleAsShortestDouble(block.LitFloatParams(setting.index));
     case T::Long:
-      return std::int64_t{block.LitLongParams(setting.index)};
+      return std::int64_t{block.ReadLongParams(setting.index)};
     case T::Text:
       return block.LitChaineParams(setting.index, setting.length);
     case T::Bit:
-      return ((block.LitOctetParams(setting.index) & setting.bitMask) != 0) != setting.inverted;
+      return ((block.ReadByteParams(setting.index) & setting.bitMask) != 0) != setting.inverted;
     case T::Version:
-      return VersionTexte(block.LitOctetParams(setting.index + 1), block.LitOctetParams(setting.index));
+      return VersionText(block.ReadByteParams(setting.index + 1), block.ReadByteParams(setting.index));
   }
   return std::int64_t{0};
 }
@@ -499,7 +499,7 @@ SettingValue DecodeSetting(const Setting& setting, const ParameterBlock& block) 
 void EncodeSetting(const Setting& setting, const SettingValue& value, ParameterBlock& block) {
   switch (setting.type) {
     case T::Byte:
-      block.EcritOctetParams(setting.index, static_cast<int>(WholeNumberWithin(setting, value, 0, 255)));
+      block.WriteByteParams(setting.index, static_cast<int>(WholeNumberWithin(setting, value, 0, 255)));
       return;
     case T::Word:
       block.EcritMotParams(setting.index,
@@ -523,7 +523,7 @@ void EncodeSetting(const Setting& setting, const SettingValue& value, ParameterB
       return;
     }
     case T::Long:
-      block.EcritLongParams(setting.index, static_cast<std::int32_t>(WholeNumberWithin(
+      block.WriteLongParams(setting.index, static_cast<std::int32_t>(WholeNumberWithin(
                                                setting, value, std::numeric_limits<std::int32_t>::min(),
                                                std::numeric_limits<std::int32_t>::max())));
       return;

@@ -213,7 +213,7 @@ class Flow {
     }
     if (from <= UpdateStep::ResetVolume) {
       Enter(UpdateStep::ResetVolume);
-      const auto reset = [&] { return operations.ResetVolume(Maintenant(clock_)); };
+      const auto reset = [&] { return operations.ResetVolume(LocalNow(clock_)); };
       if (auto result = AfterRestart(reset); !result.ok()) return result;
       Pause(kVolumeResetWritten);
     }
@@ -313,11 +313,11 @@ UpdateJournal NewJournal(const UpdateMeter& meter, const UpdatePlan& plan, const
                          const std::filesystem::path& backup, std::time_t now) {
   UpdateJournal journal;
   journal.uniqueId = meter.uniqueId;
-  journal.serialNumber = BlockOf(before).LitLongParams(pm::kSerialNumber);
+  journal.serialNumber = BlockOf(before).ReadLongParams(pm::kSerialNumber);
   journal.startedAt = UtcTimestamp(now);
   journal.hexFile = plan.hexFile;
   journal.hexSha256 = FileSha256(plan.hexFile).value_or("");
-  journal.firmwareBefore = VersionTexte(BlockOf(before));
+  journal.firmwareBefore = VersionText(BlockOf(before));
   journal.backup = backup;
   journal.step = UpdateStep::Backup;
   return journal;

@@ -45,7 +45,7 @@ int OutputPoints(std::uint8_t high, std::uint8_t low) {
   return raw > 32767 ? raw - 65536 : raw;
 }
 
-int LitPointsSortie(Dorvane& meter) {
+int MeterOutputPoints(Dorvane& meter) {
   const std::uint8_t high = meter.LitValeur(pm::kOutputValueHigh);
   const std::uint8_t low = meter.LitValeur(pm::kOutputValueLow);
   return OutputPoints(high, low);

@@ -290,7 +290,7 @@ TEST(ProductionReportWindow, TheSaveDialogDoesNotAskToReplaceAnExistingLog) {
 TEST(ProductionReportWindow, TheDateLineShowsTheDateAndTheTimeWithSeconds) {
   UserScreenTest t;
   t.User();
-  const meter::DateHeure moment{2026, 3, 5, 14, 7, 9};
+  const meter::DateTime moment{2026, 3, 5, 14, 7, 9};
   std::tm local{};
   local.tm_year = moment.year - 1900;
   local.tm_mon = moment.month - 1;
@@ -319,7 +319,7 @@ TEST(ProductionReportWindow, TheDateLineIsThePcsDateOnALeapYearsLastDayAndAfter2
   const std::string locale = std::setlocale(LC_TIME, nullptr);
   std::setlocale(LC_TIME, "C");  // the short date "MM/dd/yy"
   struct Case {
-    meter::DateHeure moment;
+    meter::DateTime moment;
     const char* line;
   };
   for (const Case& c : {Case{{2028, 12, 31, 23, 59, 59}, "12/31/28 23:59:59"},

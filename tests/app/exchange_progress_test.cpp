@@ -306,7 +306,7 @@ TEST_F(UpdateProgress, TheUpdateNamesItsStepAndCountsItsPausesDown) {
   EXPECT_FALSE(probe.Shown());
   // Once the update is over its step is no longer shown.
   const auto seen = probe.seen.size();
-  user->Relire();
+  user->Reread();
   ASSERT_GT(probe.seen.size(), seen);
   EXPECT_TRUE(probe.seen.back().text.startsWith("Reading")) << probe.seen.back().text.toStdString();
 }

@@ -217,7 +217,7 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
   app::SecondScreen user(session_);
   session_.userScreen = &user;
   user.Form_Load();
-  ASSERT_EQ(session_.params().LitLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kId));
+  ASSERT_EQ(session_.params().ReadLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kId));
   ASSERT_EQ(user.Version->text(), "1.44");
 
   const auto hex = Assemble();
@@ -242,10 +242,10 @@ TEST_F(FirmwareUpdateEndToEnd, TheMeterIsProgrammedAndGetsItsSettingsBackUnderTh
     }
   });
   poll.start(5);
-  const std::int32_t start = meter::SecondesDepuis1970(meter::Maintenant(clock_));
+  const std::int32_t start = meter::SecondesDepuis1970(meter::LocalNow(clock_));
   app::CaptureScreen window(session_, user);
   window.CommandUpdate->click();
-  const std::int32_t end = meter::SecondesDepuis1970(meter::Maintenant(clock_));
+  const std::int32_t end = meter::SecondesDepuis1970(meter::LocalNow(clock_));
 
   // The programmer got the options as the main program builds them.
   ASSERT_EQ(runner_.calls.size(), 1u);

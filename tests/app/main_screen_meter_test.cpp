@@ -35,14 +35,14 @@ class MaintenanceMeter : public ::testing::Test, public app::testing::MeterScree
 
 TEST_F(MaintenanceMeter, ReadingFillsTheFieldsWithTheReadRules) {
   Store([](meter::ParameterBlock& b) {
-    for (int i = 0; i < 4; ++i) b.EcritOctetParams(pm::kStdDevBand1 + i, 0xFF);
+    for (int i = 0; i < 4; ++i) b.WriteByteParams(pm::kStdDevBand1 + i, 0xFF);
     b.EcritMotParams(pm::kIirFilter, 1500);
     b.EcritMotParams(pm::kDefaultOutput, 1200);
     b.EcritMotParams(pm::kMaxOutputDelta, 2000);
     b.EcritMotParams(pm::kDefaultOutputDelay, 4000);
-    b.EcritLongParams(pm::kSerialNumber, -1);
-    b.EcritOctetParams(pm::kMeterUnit, 4);
-    b.EcritOctetParams(pm::kCustomerUnit, 3);
+    b.WriteLongParams(pm::kSerialNumber, -1);
+    b.WriteByteParams(pm::kMeterUnit, 4);
+    b.WriteByteParams(pm::kCustomerUnit, 3);
   });
   s.Lire_Click();
   EXPECT_TRUE(prompter.shown.empty());
@@ -124,8 +124,8 @@ TEST_F(MaintenanceMeter, TheVersionFollowsTheMinorBytesDigits) {
 TEST_F(MaintenanceMeter, ANegativeDefaultOutputAndOutOfRangeSelectionsRead) {
   Store([](meter::ParameterBlock& b) {
     b.EcritMotParams(pm::kDefaultOutput, -50);
-    b.EcritOctetParams(pm::kSizeIndex, 200);
-    b.EcritOctetParams(pm::kValveIndex, 250);
+    b.WriteByteParams(pm::kSizeIndex, 200);
+    b.WriteByteParams(pm::kValveIndex, 250);
   });
   s.Lire_Click();
   EXPECT_EQ(s.Text1[20]->text(), "3.2");
@@ -170,12 +170,12 @@ TEST_F(MaintenanceMeter, AWriteStoresWhatTheScreenShows) {
     EXPECT_EQ(after.LitMotParams(pm::kOutputConfig), c.written);
     EXPECT_EQ(after.LitMotParams(pm::kMaxOutputDelta), 31);  // 31.25 points
     EXPECT_EQ(after.LitMotParams(pm::kDefaultOutput), 1000);
-    EXPECT_EQ(after.LitOctetParams(pm::kPulsesBand1), 7);
+    EXPECT_EQ(after.ReadByteParams(pm::kPulsesBand1), 7);
     EXPECT_EQ(after.LitMotParams(pm::kMinInputFrequency), 8);
-    EXPECT_EQ(after.LitOctetParams(pm::kLowCutOff), 60);
+    EXPECT_EQ(after.ReadByteParams(pm::kLowCutOff), 60);
     EXPECT_EQ(after.LitFloatParams(pm::kStdDevBand1), 12.5);
-    EXPECT_EQ(after.LitLongParams(pm::kSerialNumber), before.LitLongParams(pm::kSerialNumber));
-    EXPECT_NE(after.LitLongParams(pm::kModificationDate), before.LitLongParams(pm::kModificationDate));
+    EXPECT_EQ(after.ReadLongParams(pm::kSerialNumber), before.ReadLongParams(pm::kSerialNumber));
+    EXPECT_NE(after.ReadLongParams(pm::kModificationDate), before.ReadLongParams(pm::kModificationDate));
     EXPECT_EQ(after.LitChaineParams(pm::kTableName, pm::kTableNameLength), "VALVE-US");
     EXPECT_EQ(Sent().back(), "00 00 00 00 00 00 00 00 00 00 00 00");  // the reset
     EXPECT_EQ(prompter.shown.back().text, "Parameters Writed");
@@ -373,13 +373,13 @@ TEST_F(MaintenanceMeter, WriteCalibrationWithoutTheOverrideKeepsTheMetersPoints)
   const auto stored = Stored();
   EXPECT_EQ(stored.LitFloatParams(pm::kCalibrationMax), 3.0);
   EXPECT_EQ(stored.LitFloatParams(pm::kFlowAt20mA), 3.0);
-  EXPECT_EQ(stored.LitLongParams(pm::kPulseFactor), 33);          // 1000 / 3 x 0.1 x 1 s
+  EXPECT_EQ(stored.ReadLongParams(pm::kPulseFactor), 33);         // 1000 / 3 x 0.1 x 1 s
   EXPECT_EQ(stored.LitMotParams(pm::kCalibrationPoint[0]), 100);  // as the meter had them
   EXPECT_EQ(stored.LitMotParams(pm::kCalibrationPoint[2]), 950);
-  EXPECT_EQ(stored.LitOctetParams(pm::kValveTable), 1);
-  EXPECT_EQ(stored.LitOctetParams(pm::kValveIndex), 1);
+  EXPECT_EQ(stored.ReadByteParams(pm::kValveTable), 1);
+  EXPECT_EQ(stored.ReadByteParams(pm::kValveIndex), 1);
   EXPECT_EQ(stored.LitChaineParams(pm::kTableName, pm::kTableNameLength), "VALVE-EU");
-  EXPECT_EQ(stored.LitOctetParams(pm::kMeterUnit), 2);
+  EXPECT_EQ(stored.ReadByteParams(pm::kMeterUnit), 2);
   EXPECT_EQ(stored.LitChaineParams(pm::kTableComment, pm::kTableCommentLength), "Globe valve DN25, Kvs 10");
   EXPECT_EQ(s.ComboEquipementsEU->currentIndex(), 1);  // restored by the read that follows
 }
@@ -393,7 +393,7 @@ TEST_F(MaintenanceMeter, TheCalibrationWriterRoundsTheExactPulseOutputFactor) {
   s.MaxCalibration->setText("1000");
   s.VolumeWeight->setText("16777217");
   ASSERT_TRUE(s.EcritureParamsCalibration(false));
-  EXPECT_EQ(Stored().LitLongParams(pm::kPulseFactor), 16777217);
+  EXPECT_EQ(Stored().ReadLongParams(pm::kPulseFactor), 16777217);
 }
 
 TEST_F(MaintenanceMeter, WriteCalibrationAfterAFailedReadSendsNothing) {
@@ -410,14 +410,14 @@ TEST_F(MaintenanceMeter, WriteCalibrationAfterAFailedReadSendsNothing) {
 }
 
 TEST_F(MaintenanceMeter, FactoryValuesAskTheMeterToRestoreItsBlock) {
-  Store([](meter::ParameterBlock& b) { b.EcritOctetParams(pm::kPulsesBand1, 19); });
+  Store([](meter::ParameterBlock& b) { b.WriteByteParams(pm::kPulsesBand1, 19); });
   s.Lire_Click();
   s.Raz->click();
   const auto frames = Sent("FF");
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0], "FF 3F 00 00 00 00 00 00 00");
   EXPECT_EQ(frames[1], "FF 40 00 00 00 00 00 00 00");
-  EXPECT_EQ(Stored().LitOctetParams(pm::kPulsesBand1), 4);
+  EXPECT_EQ(Stored().ReadByteParams(pm::kPulsesBand1), 4);
   EXPECT_TRUE(prompter.shown.empty());
   EXPECT_EQ(s.Text1[13]->text(), "19");  // the screen is not read again
 }

@@ -107,11 +107,11 @@ TEST_F(SettingsFileMenu, AFileOfAnotherFirmwareGetsTheMetersDefaultsAndTheMeterK
   ASSERT_TRUE(snapshot);
   snapshot->block[pm::kVersionMinor] = 0x44;  // the version bytes are read as hex digits
   auto old = meter::BlockOf(snapshot->block);
-  old.EcritLongParams(pm::kSerialNumber, 777);
+  old.WriteLongParams(pm::kSerialNumber, 777);
   old.ParamsLus = old.ParamsAEcrire;
   snapshot->block = old.ParamsLus;
   ASSERT_EQ(meter::WriteSettingsFile(file, *snapshot), "");
-  const auto serial = meter::BlockOf(snapshot->block).LitLongParams(pm::kSerialNumber);
+  const auto serial = meter::BlockOf(snapshot->block).ReadLongParams(pm::kSerialNumber);
   ASSERT_EQ(serial, 777);
 
   prompter.paths = {file.string()};
@@ -125,7 +125,7 @@ TEST_F(SettingsFileMenu, AFileOfAnotherFirmwareGetsTheMetersDefaultsAndTheMeterK
   sim::Bytes eeprom = Eeprom();
   meter::BlockImage image{};
   std::copy_n(eeprom.begin(), std::min(eeprom.size(), image.size()), image.begin());
-  EXPECT_NE(meter::BlockOf(image).LitLongParams(pm::kSerialNumber), 777);
+  EXPECT_NE(meter::BlockOf(image).ReadLongParams(pm::kSerialNumber), 777);
   EXPECT_EQ(eeprom[pm::kVersionMinor], 0x61);
   ASSERT_FALSE(Log().empty());
   EXPECT_TRUE(Log()[0].done) << Log()[0].reason;

@@ -198,7 +198,7 @@ TEST(UserScreen, LitresPerSecondToCubicMetresPerHourMultipliesTheFlowsBy3Point6)
   }
   EXPECT_EQ(user.UniteAffichee, 4);
   EXPECT_EQ(t.session.state.Code_Unite_Second, 4);
-  EXPECT_EQ(user.LabelUniteDebit[0]->text(), "m3/h");
+  EXPECT_EQ(user.FlowUnitLabels[0]->text(), "m3/h");
 }
 
 TEST(UserScreen, NoToTheVolumeResetChangesNothing) {

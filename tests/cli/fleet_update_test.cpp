@@ -127,7 +127,8 @@ TEST_F(FleetUpdate, OneMeterUnpluggedInItsProgrammingFailsAloneAndIsFinishedByTh
     const auto backup = meter::ReadSettingsFile(row["backup"].get<std::string>());
     ASSERT_TRUE(backup.snapshot) << row;
     EXPECT_EQ(backup.snapshot->uniqueId, id);
-    EXPECT_EQ(meter::BlockOf(backup.snapshot->block).LitLongParams(meter::pm::kSerialNumber), expected.first);
+    EXPECT_EQ(meter::BlockOf(backup.snapshot->block).ReadLongParams(meter::pm::kSerialNumber),
+              expected.first);
     // Its own journal, naming its own backup.
     const auto journal = meter::ReadJournal(JournalOf(id)).journal;
     ASSERT_TRUE(journal);

@@ -42,9 +42,9 @@ TEST(ShippedConfigTest, AnswersEveryKeyInBothLanguagesWithoutBeingWritten) {
 TEST(ShippedConfigTest, UnitListsHaveOneItemPerFlowUnit) {
   const ConfigFile file(kData / "config.xml");
   VectorList units, volumes, coefs;
-  file.Donne_Liste_Unites_Sortie(keys::kEnglish, lists::kUnitesSortie, units);
-  file.Donne_Liste_Unites_Sortie(keys::kEnglish, lists::kVolumeSortie, volumes);
-  file.Donne_Liste_Unites_Sortie(keys::kEnglish, lists::kCoefTemps, coefs);
+  file.Donne_Liste_Unites_Sortie(keys::kEnglish, lists::kFlowUnits, units);
+  file.Donne_Liste_Unites_Sortie(keys::kEnglish, lists::kVolumeUnits, volumes);
+  file.Donne_Liste_Unites_Sortie(keys::kEnglish, lists::kTimeCoefs, coefs);
   EXPECT_EQ(units.Texts(), (Texts{"USgal/min", "USgal/h", "l/s", "Ml/d", "m3/h", "m3/min", "ft3/s"}));
   EXPECT_EQ(volumes.Texts(), (Texts{"USgal", "USgal", "l", "Ml", "m3", "m3", "ft3"}));
   EXPECT_EQ(coefs.Texts(), (Texts{"60", "3600", "1", "86400", "3600", "60", "1"}));

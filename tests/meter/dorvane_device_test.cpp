@@ -66,8 +66,8 @@ TEST_F(DorvaneDevice, AFullReadFillsBothImagesWithTheMetersBlock) {
   EXPECT_EQ(stack_.lookups.front(), "Missing Dorvane");
 
   // The factory block as the typed accessors see it.
-  EXPECT_EQ(block.LitLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kMeter));
-  EXPECT_EQ(block.LitOctetParams(pm::kVersionMinor), 0x61);
+  EXPECT_EQ(block.ReadLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kMeter));
+  EXPECT_EQ(block.ReadByteParams(pm::kVersionMinor), 0x61);
   EXPECT_GT(block.LitFloatParams(pm::kCalibrationMax), block.LitFloatParams(pm::kCalibrationMin));
 }
 
@@ -85,9 +85,9 @@ TEST_F(DorvaneDevice, AWriteSendsExactlyWhatWasMeant) {
   block.EcritFloatParams(pm::kCalibrationMax, 80.5);
   block.EcritMotParams(pm::kIirFilter, 750);
   block.EcritMotParams(pm::kDefaultOutput, meter::Ma_Vers_M(12, 1));
-  block.EcritOctetParams(pm::kPulsesBand0, 7);
+  block.WriteByteParams(pm::kPulsesBand0, 7);
   block.EcritChaineParams(pm::kTableComment, pm::kTableCommentLength, "Butterfly 6 in");
-  block.EcritLongParams(pm::kSerialNumber, 424242);  // not sent by EcritParams(0)
+  block.WriteLongParams(pm::kSerialNumber, 424242);  // not sent by EcritParams(0)
   block.EcritParams(meter_, 0);
 
   Bytes expected = eeprom;
@@ -105,10 +105,10 @@ TEST_F(DorvaneDevice, AWriteSendsExactlyWhatWasMeant) {
   EXPECT_EQ(back.LitMotParams(pm::kIirFilter), 750);
   EXPECT_EQ(meter::M_Vers_Ma(back.LitMotParams(pm::kDefaultOutput), 1), 12.0);
   EXPECT_EQ(back.LitChaineParams(pm::kTableComment, pm::kTableCommentLength), "Butterfly 6 in");
-  EXPECT_EQ(back.LitLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kMeter));
+  EXPECT_EQ(back.ReadLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kMeter));
 
   // Asked for, the serial number goes too.
-  back.EcritLongParams(pm::kSerialNumber, -1);
+  back.WriteLongParams(pm::kSerialNumber, -1);
   back.EcritParams(meter_, -1);
   const Bytes after = sim_.eeprom(kMeter);
   EXPECT_EQ(meter::LongDepuisOctets(std::span(after).subspan(pm::kSerialNumber, 4)), -1);

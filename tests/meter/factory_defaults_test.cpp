@@ -111,12 +111,12 @@ TEST(SetDefaultValue, TheValuesOfEachStep) {
   EXPECT_EQ(b164.LitMotParams(pm::kOutputConfig), 0x06);  // low byte OR 4, upper byte 0
 
   const auto b161 = Written(1.61);
-  EXPECT_EQ(b161.LitOctetParams(pm::kCustomerUnit), 0);
+  EXPECT_EQ(b161.ReadByteParams(pm::kCustomerUnit), 0);
   EXPECT_EQ(b161.LitFloatParams(pm::kOutputScaleGain), 1.0);
   EXPECT_EQ(b161.LitMotParams(pm::kOutputScaleOffset), 0);
   EXPECT_EQ(b161.LitFloatParams(pm::kStdDevBand0), 100.0);
-  EXPECT_EQ(b161.LitOctetParams(pm::kPulsesBand0), 2);
-  EXPECT_EQ(b161.LitOctetParams(pm::kVeryLowCutOff), 5);
+  EXPECT_EQ(b161.ReadByteParams(pm::kPulsesBand0), 2);
+  EXPECT_EQ(b161.ReadByteParams(pm::kVeryLowCutOff), 5);
 
   const auto b155 = Written(1.55);  // step 9: both from the old places
   EXPECT_EQ(b155.LitFloatParams(pm::kGainRatio), old.LitFloatParams(pm::kGainRatioOld));
@@ -125,9 +125,9 @@ TEST(SetDefaultValue, TheValuesOfEachStep) {
   const auto b150 = Written(1.5);  // step 8: the gain ratio, zero adjust 0
   EXPECT_EQ(b150.LitFloatParams(pm::kGainRatio), old.LitFloatParams(pm::kGainRatioOld));
   EXPECT_EQ(b150.LitMotParams(pm::kZeroAdjust), 0);
-  EXPECT_EQ(b150.LitOctetParams(pm::kSizeIndex), 1);
-  EXPECT_EQ(b150.LitOctetParams(pm::kValveTable), 0);
-  EXPECT_EQ(b150.LitOctetParams(pm::kValveIndex), 1);
+  EXPECT_EQ(b150.ReadByteParams(pm::kSizeIndex), 1);
+  EXPECT_EQ(b150.ReadByteParams(pm::kValveTable), 0);
+  EXPECT_EQ(b150.ReadByteParams(pm::kValveIndex), 1);
   EXPECT_EQ(b150.LitChaineParams(pm::kTableName, pm::kTableNameLength), "US Table");
   EXPECT_EQ(b150.LitChaineParams(pm::kTableComment, pm::kTableCommentLength), "Globe 2in");
 
@@ -140,10 +140,10 @@ TEST(SetDefaultValue, TheValuesOfEachStep) {
   const auto b144 = Written(1.44);  // every step but 7 and 9
   EXPECT_EQ(b144.LitFloatParams(pm::kGainRatio), old.LitFloatParams(pm::kGainRatioOld));
   EXPECT_EQ(b144.LitMotParams(pm::kZeroAdjust), 0);
-  EXPECT_EQ(b144.LitOctetParams(pm::kMeterUnit), 0);
+  EXPECT_EQ(b144.ReadByteParams(pm::kMeterUnit), 0);
   EXPECT_EQ(b144.LitMotParams(pm::kMinInputFrequency), 5);
   EXPECT_EQ(b144.LitFloatParams(pm::kLegacySingle90), 0.0);
-  EXPECT_EQ(b144.LitLongParams(pm::kPulseFactor), 0);
+  EXPECT_EQ(b144.ReadLongParams(pm::kPulseFactor), 0);
   EXPECT_EQ(b144.LitMotParams(pm::kPulseWidth), 10);
   EXPECT_EQ(b144.LitFloatParams(pm::kGainRatioOld), 1.0);
 

@@ -29,7 +29,7 @@ TEST(FirmwareVersion, TextAndNumberAtEveryThresholdCompareExactly) {
       {10, 0x30, "10.30", 10.3},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(meter::VersionTexte(c.major, c.minor), c.text);
+    EXPECT_EQ(meter::VersionText(c.major, c.minor), c.text);
     const auto number = meter::VersionNumerique(c.major, c.minor);
     ASSERT_TRUE(number.has_value()) << c.text;
     EXPECT_EQ(*number, c.number) << c.text;  // exactly, not nearly
@@ -38,24 +38,24 @@ TEST(FirmwareVersion, TextAndNumberAtEveryThresholdCompareExactly) {
 
 TEST(FirmwareVersion, MinorByteIsWrittenInHexadecimalWithoutALeadingZero) {
   // The text drops the leading zero; the number keeps the minor byte's two digits.
-  EXPECT_EQ(meter::VersionTexte(1, 0x05), "1.5");
+  EXPECT_EQ(meter::VersionText(1, 0x05), "1.5");
   EXPECT_EQ(meter::VersionNumerique(1, 0x05), 1.05);
-  EXPECT_EQ(meter::VersionTexte(1, 0x00), "1.0");
-  EXPECT_EQ(meter::VersionTexte(1, 0x50), "1.50");
-  EXPECT_EQ(meter::VersionTexte(1, 0x0A), "1.A");
+  EXPECT_EQ(meter::VersionText(1, 0x00), "1.0");
+  EXPECT_EQ(meter::VersionText(1, 0x50), "1.50");
+  EXPECT_EQ(meter::VersionText(1, 0x0A), "1.A");
 }
 
 TEST(FirmwareVersion, AHalfByteAboveNineHasNoNumber) {
   EXPECT_FALSE(meter::VersionNumerique(1, 0x6A).has_value());
   EXPECT_FALSE(meter::VersionNumerique(1, 0xA1).has_value());
-  EXPECT_EQ(meter::VersionTexte(1, 0x6A), "1.6A");
+  EXPECT_EQ(meter::VersionText(1, 0x6A), "1.6A");
 }
 
 TEST(FirmwareVersion, FromTheReadImage) {
   meter::ParameterBlock block;
   block.ParamsLus[meter::pm::kVersionMinor] = 0x61;
   block.ParamsLus[meter::pm::kVersionMajor] = 1;
-  EXPECT_EQ(meter::VersionTexte(block), "1.61");
+  EXPECT_EQ(meter::VersionText(block), "1.61");
   EXPECT_EQ(meter::VersionNumerique(block), 1.61);
 }
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-using meter::DateHeure;
+using meter::DateTime;
 
-std::int64_t PlainSeconds(const DateHeure& d) {
+std::int64_t PlainSeconds(const DateTime& d) {
   std::tm t{};
   t.tm_year = d.year - 1900;
   t.tm_mon = d.month - 1;
@@ -55,8 +55,8 @@ TEST(GestionDate, LongsAndTheirBytes) {
 
 TEST(GestionDate, TheDayOfYearRule) {
   struct Case {
-    DateHeure moment;
-    DateHeure stampOf;  // the plain moment whose seconds the stamp is
+    DateTime moment;
+    DateTime stampOf;  // the plain moment whose seconds the stamp is
   };
   const Case cases[] = {
       {{1970, 1, 1, 0, 0, 0}, {1970, 1, 1, 0, 0, 0}},
@@ -80,7 +80,7 @@ TEST(GestionDate, TheDayOfYearRule) {
 
 TEST(GestionDate, StampsShowTheMomentTheyWereMadeFrom) {
   struct Case {
-    DateHeure moment;
+    DateTime moment;
     const char* text;
   };
   const Case cases[] = {
@@ -105,7 +105,7 @@ TEST(GestionDate, EveryDayRoundTripsThroughItsStamp) {
     std::time_t plain = static_cast<std::time_t>(days * 86400 + 13 * 3600 + 14 * 60 + 15);
     std::tm t{};
     gmtime_r(&plain, &t);
-    const DateHeure moment{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 13, 14, 15};
+    const DateTime moment{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, 13, 14, 15};
     char text[32];
     std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &t);
     const bool lost = moment.month == 12 && moment.day == 31 && moment.year % 4 == 0;

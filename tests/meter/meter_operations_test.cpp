@@ -80,21 +80,21 @@ TEST_F(Operations, AWriteSendsTheBlockThenReadsBackEveryByteTheReadCovers) {
 
 TEST_F(Operations, TheSerialNumberGoesOutOnlyWhenAsked) {
   ASSERT_TRUE(ops_.ReadBlock().ok());
-  block_.EcritLongParams(pm::kSerialNumber, 4242);
+  block_.WriteLongParams(pm::kSerialNumber, 4242);
   ASSERT_TRUE(ops_.WriteBlock(meter::SerialNumber::Keep).ok());
-  EXPECT_EQ(block_.LitLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kMeter));
+  EXPECT_EQ(block_.ReadLongParams(pm::kSerialNumber), static_cast<std::int32_t>(kMeter));
   ASSERT_TRUE(ops_.WriteBlock(meter::SerialNumber::Write).ok());
-  EXPECT_EQ(block_.LitLongParams(pm::kSerialNumber), 4242);
+  EXPECT_EQ(block_.ReadLongParams(pm::kSerialNumber), 4242);
 }
 
 TEST_F(Operations, AFailedReadLeavesBothImagesAsTheyWere) {
   ASSERT_TRUE(ops_.ReadBlock().ok());
-  const auto lus = block_.ParamsLus;
-  const auto aEcrire = block_.ParamsAEcrire;
+  const auto readImage = block_.ParamsLus;
+  const auto writeImage = block_.ParamsAEcrire;
   sim_.service().setFault(kMeter, {FaultKind::SilentAfter, 100});
   EXPECT_EQ(ops_.ReadBlock().outcome, Outcome::NoAnswer);
-  EXPECT_EQ(block_.ParamsLus, lus);
-  EXPECT_EQ(block_.ParamsAEcrire, aEcrire);
+  EXPECT_EQ(block_.ParamsLus, readImage);
+  EXPECT_EQ(block_.ParamsAEcrire, writeImage);
 }
 
 TEST_F(Operations, NothingGoesOutWhileTheMeterIsKnownMissing) {
@@ -102,7 +102,7 @@ TEST_F(Operations, NothingGoesOutWhileTheMeterIsKnownMissing) {
   stack_.session.TimeOut = true;
   const auto before = FramesSent();
   for (const auto& result : {ops_.WriteBlock(meter::SerialNumber::Keep), ops_.WriteByte(10, 1), ops_.Reset(),
-                             ops_.FactoryValues(), ops_.ResetVolume(meter::DateHeure{}), ops_.ReadBlock()}) {
+                             ops_.FactoryValues(), ops_.ResetVolume(meter::DateTime{}), ops_.ReadBlock()}) {
     EXPECT_EQ(result.outcome, Outcome::NoAnswer);
     EXPECT_EQ(result.changesSent, 0);
   }
@@ -172,7 +172,7 @@ const Operation kOperations[] = {
     {"WriteByte", 1, [](meter::MeterOperations& o) { return o.WriteByte(pm::kPulseWidth, 10); }},
     {"ResetVolume", 1,
      [](meter::MeterOperations& o) {
-       return o.ResetVolume(meter::DateHeure{2024, 5, 1, 8, 0, 0});
+       return o.ResetVolume(meter::DateTime{2024, 5, 1, 8, 0, 0});
      }},
     {"FactoryValues", 2, [](meter::MeterOperations& o) { return o.FactoryValues(); }},
     {"WriteCalibration", 1,

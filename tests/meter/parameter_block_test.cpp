@@ -70,11 +70,11 @@ TEST(ParameterBlock, SinglesAndLongsRoundTripThroughTheImages) {
   ParameterBlock block;
   block.EcritFloatParams(200, 123.25);
   block.EcritFloatParams(204, 0.1);
-  block.EcritLongParams(65, -2);
+  block.WriteLongParams(65, -2);
   block.ParamsLus = block.ParamsAEcrire;
   EXPECT_EQ(block.LitFloatParams(200), 123.25);
   EXPECT_EQ(block.LitFloatParams(204), static_cast<double>(0.1f));
-  EXPECT_EQ(block.LitLongParams(65), -2);
+  EXPECT_EQ(block.ReadLongParams(65), -2);
   EXPECT_EQ(block.ParamsAEcrire[68], 0xFF);
 }
 
@@ -107,8 +107,8 @@ TEST(ParameterBlock, IndexesOutsideTheImagesAreRefused) {
   EXPECT_THROW(block.LitFloatParams(254), std::out_of_range);
   EXPECT_THROW(block.EcritMotParams(256, 1), std::out_of_range);
   EXPECT_THROW(block.LitChaineParams(250, 8), std::out_of_range);
-  EXPECT_THROW(block.EcritOctetParams(-1, 0), std::out_of_range);
-  EXPECT_THROW(block.EcritOctetParams(104, 256), std::out_of_range);
+  EXPECT_THROW(block.WriteByteParams(-1, 0), std::out_of_range);
+  EXPECT_THROW(block.WriteByteParams(104, 256), std::out_of_range);
   EXPECT_THROW(block.LitFloatVars(126), std::out_of_range);
   EXPECT_NO_THROW(block.LitFloatVars(125));
 }

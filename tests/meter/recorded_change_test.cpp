@@ -91,7 +91,7 @@ TEST_F(RecordedChange, TheBackupHoldsTheBlockBeforeTheWriteAndTheLogListsTheChan
   EXPECT_TRUE(entry.done);
   EXPECT_EQ(entry.firmwareBefore, "1.61");
   EXPECT_EQ(entry.firmwareAfter, "1.61");
-  EXPECT_EQ(entry.serialNumber, block_.LitLongParams(pm::kSerialNumber));
+  EXPECT_EQ(entry.serialNumber, block_.ReadLongParams(pm::kSerialNumber));
   EXPECT_EQ(entry.backupFile, outcome.backup.string());
   ASSERT_EQ(entry.changes.size(), 1u);
   const auto* gain = meter::FindSetting(entry.changes[0].name);

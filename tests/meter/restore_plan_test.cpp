@@ -93,7 +93,7 @@ TEST(RestorePlan, AFileFromAnOlderFirmwareGetsTheDefaultsTheMetersFirmwareNeeds)
   EXPECT_EQ(Planned(plan, "Flow Range 20 mA"), meter::SettingValue(250.0));
   EXPECT_EQ(Planned(plan, "Table Comment"), meter::SettingValue(std::string("From the US table")));
   EXPECT_EQ(Planned(plan, "Pulse Mode on Serial Output"), meter::SettingValue(true));
-  EXPECT_EQ(meter::VersionTexte(meter::BlockOf(plan.block.ParamsAEcrire)), "1.64");
+  EXPECT_EQ(meter::VersionText(meter::BlockOf(plan.block.ParamsAEcrire)), "1.64");
 }
 
 TEST(RestorePlan, AFileFromANewerFirmwareIsWrittenAsItIsAndSaysSo) {

@@ -76,7 +76,7 @@ class DorvaneMeter : public ::testing::Test {
   void EcritEEprom(int address, int value, std::uint32_t id = kMeter) {
     Command(id, {0xFF, address, value, 0, 0, 0, 0, 0, 0}, 2);
   }
-  void EcritSingle(int address, float value, std::uint32_t id = kMeter) {
+  void WriteSingle(int address, float value, std::uint32_t id = kMeter) {
     std::uint8_t bytes[4];
     std::memcpy(bytes, &value, 4);
     for (int i = 0; i < 4; ++i) EcritEEprom(address + i, bytes[i], id);
@@ -276,12 +276,12 @@ TEST_F(DorvaneMeter, OutputSettingsOfTheFirmwareVersion) {
   // 100 and 208 before; each meter ignores the other's.
   SetInput(kMeter, 270);
   SetInput(kOldMeter, 270);
-  EcritSingle(113, 1.5f, kMeter);
-  EcritSingle(100, 1.5f, kOldMeter);
+  WriteSingle(113, 1.5f, kMeter);
+  WriteSingle(100, 1.5f, kOldMeter);
   EXPECT_EQ(Output(kMeter), 750);
   EXPECT_EQ(Output(kOldMeter), 750);
-  EcritSingle(100, 0.5f, kMeter);
-  EcritSingle(113, 0.5f, kOldMeter);
+  WriteSingle(100, 0.5f, kMeter);
+  WriteSingle(113, 0.5f, kOldMeter);
   EXPECT_EQ(Output(kMeter), 750);
   EXPECT_EQ(Output(kOldMeter), 750);
   EcritEEprom(117, 62, kMeter);  // about 1 mA
@@ -374,8 +374,8 @@ TEST_F(DorvaneMeter, CancelDropsTheCaptureAndWriteKeptUsesTheBlocksPoints) {
   EXPECT_EQ(LitEEprom(37), 100) << "the cancelled points are not stored";
 
   // The service tool writes the points it wants, then asks the meter to keep them.
-  EcritSingle(43, 20);
-  EcritSingle(47, 220);
+  WriteSingle(43, 20);
+  WriteSingle(47, 220);
   EXPECT_EQ(Calibration(4), (Bytes{6, 4, 0}));
   const Bytes block = Block();
   EXPECT_FLOAT_EQ(SingleIn(block, 0), 2.0f);
@@ -384,7 +384,7 @@ TEST_F(DorvaneMeter, CancelDropsTheCaptureAndWriteKeptUsesTheBlocksPoints) {
   EXPECT_EQ(Output(), 300);
 
   // Two points at the same frequency make no segment: the meter keeps the old one.
-  EcritSingle(47, 20);
+  WriteSingle(47, 20);
   EXPECT_EQ(Calibration(4), (Bytes{6, 4, 1}));
   EXPECT_FLOAT_EQ(SingleIn(Block(), 0), 2.0f);
 }
