@@ -73,6 +73,18 @@ class HookedRunner : public app::QtProcessRunner {
 
 using Table = std::map<std::uint32_t, QStringList>;
 
+// The window's table as it stands: each meter's row of cells, by its id.
+Table TableOf(const app::FleetUpdateWindow& window) {
+  Table table;
+  for (int row = 0; row < window.Meters->rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < window.Meters->columnCount(); ++column)
+      cells << window.Meters->item(row, column)->text();
+    table[cells[0].toUInt(nullptr, 16)] = cells;
+  }
+  return table;
+}
+
 class DeviceListFleetUpdate : public ::testing::Test {
  protected:
   DeviceListFleetUpdate() : service_(Options(dir_.path())) {
@@ -154,12 +166,7 @@ class DeviceListFleetUpdate : public ::testing::Test {
         return;
       }
       over = true;
-      for (int row = 0; row < window->Meters->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < window->Meters->columnCount(); ++column)
-          cells << window->Meters->item(row, column)->text();
-        table[cells[0].toUInt(nullptr, 16)] = cells;
-      }
+      table = TableOf(*window);
       if (ended) ended(*window);
       window->CloseWindow->click();
     });
@@ -221,12 +228,7 @@ TEST_F(DeviceListFleetUpdate, OneMeterUnpluggedInItsProgrammingFailsWithTheWayBa
     }
     if (window->running() || ended) return;
     ended = true;
-    for (int row = 0; row < window->Meters->rowCount(); ++row) {
-      QStringList cells;
-      for (int column = 0; column < window->Meters->columnCount(); ++column)
-        cells << window->Meters->item(row, column)->text();
-      table[cells[0].toUInt(nullptr, 16)] = cells;
-    }
+    table = TableOf(*window);
     service_.plug(kCut);  // the cable is back
     for (int i = 0; i < 2000 && service_.state(kCut) != sim::DeviceState::Bootloader; ++i)
       std::this_thread::sleep_for(1ms);
