@@ -42,6 +42,7 @@
 #include "sim/dorvane_model.h"
 #include "sim/meter_commands.h"
 #include "sim/service.h"
+#include "tests/app/assembled_firmware.h"
 #include "tests/app/screen_fixture.h"
 #include "tests/link/scratch_dir.h"
 
@@ -180,14 +181,7 @@ class FirmwareUpdateEndToEnd : public ::testing::Test {
 
   // The HEX file, assembled into a folder whose name has blanks in it.
   std::filesystem::path Assemble() {
-    const auto folder = data_.path() / "new firmware";
-    std::filesystem::create_directories(folder);
-    const auto hex = folder / "dorvane 1.64.hex";
-    const auto source = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/app/fixtures/firmware_164.asm";
-    const std::string command =
-        "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
-    return hex;
+    return app::testing::AssembleFirmware164(data_.path() / "new firmware" / "dorvane 1.64.hex");
   }
 
   app::testing::DataFolder data_;

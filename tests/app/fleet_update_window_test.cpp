@@ -28,6 +28,7 @@
 #include "platform/testing/test_clock.h"
 #include "sim/dorvane_block.h"
 #include "sim/service.h"
+#include "tests/app/assembled_firmware.h"
 #include "tests/app/screen_fixture.h"
 #include "tests/link/scratch_dir.h"
 #include "tests/link/trace_transfers.h"
@@ -119,13 +120,7 @@ class DeviceListFleetUpdate : public ::testing::Test {
   }
 
   std::filesystem::path Assemble() {
-    const auto hex = data_.path() / "new firmware" / "dorvane 1.64.hex";
-    std::filesystem::create_directories(hex.parent_path());
-    const auto source = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/app/fixtures/firmware_164.asm";
-    const std::string command =
-        "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
-    return hex;
+    return app::testing::AssembleFirmware164(data_.path() / "new firmware" / "dorvane 1.64.hex");
   }
 
   QListWidgetItem* LineOf(app::frmConnect& list, std::uint32_t id) {

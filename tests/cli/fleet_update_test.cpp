@@ -20,6 +20,7 @@
 #include "meter/settings_file.h"
 #include "meter/update_journal.h"
 #include "platform/meter_lock.h"
+#include "tests/app/assembled_firmware.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/cli_process.h"
 
@@ -76,13 +77,7 @@ class FleetUpdate : public CliFixture {
   }
 
   std::filesystem::path Assemble() {
-    const auto hex = folder() / "new firmware" / "dorvane.hex";
-    std::filesystem::create_directories(hex.parent_path());
-    const auto source = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/app/fixtures/firmware_164.asm";
-    const std::string command =
-        "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
-    return hex;
+    return app::testing::AssembleFirmware164(folder() / "new firmware" / "dorvane.hex");
   }
 
   // The rows of `update --json`, by meter.

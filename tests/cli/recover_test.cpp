@@ -11,6 +11,7 @@
 
 #include "meter/operations_log.h"
 #include "meter/settings_table.h"
+#include "tests/app/assembled_firmware.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace cli::testing {
@@ -23,13 +24,7 @@ class Recover : public CliFixture {
   Recover() { clock.stepping = true; }
 
   std::filesystem::path Assemble() {
-    const auto hex = folder() / "firmware" / "dorvane.hex";
-    std::filesystem::create_directories(hex.parent_path());
-    const auto source = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/app/fixtures/firmware_164.asm";
-    const std::string command =
-        "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
-    return hex;
+    return app::testing::AssembleFirmware164(folder() / "firmware" / "dorvane.hex");
   }
 
   // The meter 0x2C3D with a changed setting, left in its boot loader by an

@@ -17,6 +17,7 @@
 #include "meter/operations_log.h"
 #include "meter/settings_table.h"
 #include "sim/dorvane_block.h"
+#include "tests/app/assembled_firmware.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace cli::testing {
@@ -27,13 +28,7 @@ class Update : public CliFixture {
   Update() { clock.stepping = true; }
 
   std::filesystem::path Assemble() {
-    const auto hex = folder() / "new firmware" / "dorvane.hex";
-    std::filesystem::create_directories(hex.parent_path());
-    const auto source = std::filesystem::path(DORVANE_SOURCE_DIR) / "tests/app/fixtures/firmware_164.asm";
-    const std::string command =
-        "gpasm -q -o '" + hex.string() + "' '" + source.string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "gpasm (gputils) is needed: tools/install-deps.sh";
-    return hex;
+    return app::testing::AssembleFirmware164(folder() / "new firmware" / "dorvane.hex");
   }
 
   // A setting that the factory block holds otherwise, changed on the meter.
