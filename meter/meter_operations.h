@@ -57,7 +57,7 @@ class MeterOperations {
   OperationResult CalibrationPoll(bool& finished);
   // Live variables 0..46 into VariablesLues; unchanged on a failure.
   OperationResult ReadVariables();
-  // The output value in points (MeterOutputPoints), and the volume totaliser
+  // The output value in points (high byte first, see OutputPoints), and the volume totaliser
   // (LectureVolume); the out-arguments are set only on success.
   OperationResult ReadOutputPoints(int& points);
   OperationResult ReadVolume(double& totaliser);

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "meter/dorvane.h"
-#include "meter/parameter_map.h"
 #include "meter/rounding.h"
 
 namespace meter {
@@ -43,12 +41,6 @@ std::optional<double> PulseWeightFromFactor(double factor, double timeCoef, doub
 int OutputPoints(std::uint8_t high, std::uint8_t low) {
   const int raw = high * 256 + low;
   return raw > 32767 ? raw - 65536 : raw;
-}
-
-int MeterOutputPoints(Dorvane& meter) {
-  const std::uint8_t high = meter.LitValeur(pm::kOutputValueHigh);
-  const std::uint8_t low = meter.LitValeur(pm::kOutputValueLow);
-  return OutputPoints(high, low);
 }
 
 std::optional<double> OutputCurrent(int points) {

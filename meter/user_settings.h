@@ -8,8 +8,6 @@
 
 namespace meter {
 
-class Dorvane;
-
 // Live variables (VariablesLues): the input frequency average and its
 // standard deviation, singles.
 namespace live {
@@ -45,8 +43,6 @@ std::optional<double> PulseWeightFromFactor(double factor, double timeCoef, doub
 
 // The output value as the meter gives it: high byte, low byte, signed.
 int OutputPoints(std::uint8_t high, std::uint8_t low);
-// Reads the output value from the meter, high byte first.
-int MeterOutputPoints(Dorvane& meter);
 // The output current in mA for output points; nothing for 0 (output off).
 std::optional<double> OutputCurrent(int points);
 // The flow for output points between the flows at 4 mA and 20 mA; nothing
