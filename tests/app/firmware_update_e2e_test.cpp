@@ -37,6 +37,7 @@
 #include "meter/update_engine.h"
 #include "meter/update_journal.h"
 #include "platform/testing/scripted_prompter.h"
+#include "platform/testing/stepping_clock.h"
 #include "platform/testing/test_clock.h"
 #include "sim/dorvane_block.h"
 #include "sim/dorvane_model.h"
@@ -56,15 +57,7 @@ constexpr std::uint32_t kId = 0x00C0FFEE;
 // Where the test firmware keeps its version: 'V' and the three numbers.
 constexpr std::size_t kVersionMark = 0x7F00;
 
-// Test time that moves by the pauses, with a sliver of real time under each
-// so that the simulated meter can restart meanwhile.
-class SteppingClock : public platform::fakes::TestClock {
- public:
-  void pause(std::chrono::milliseconds duration) override {
-    TestClock::pause(duration);
-    std::this_thread::sleep_for(std::chrono::microseconds(duration) / 20);
-  }
-};
+using platform::fakes::SteppingClock;
 
 // The real programmer, told to run without its window: the options the main
 // program built, then ";batch".

@@ -25,6 +25,7 @@
 #include "meter/update_engine.h"
 #include "meter/update_journal.h"
 #include "platform/testing/scripted_prompter.h"
+#include "platform/testing/stepping_clock.h"
 #include "platform/testing/test_clock.h"
 #include "sim/dorvane_block.h"
 #include "sim/service.h"
@@ -42,15 +43,7 @@ namespace blk = sim::dorvane;
 constexpr std::uint32_t kKept = 0x1A2B;
 constexpr std::uint32_t kCut = 0x2C3D;
 
-// Test time that moves by the pauses, with a sliver of real time under each
-// so that the simulated meters can restart meanwhile.
-class SteppingClock : public platform::fakes::TestClock {
- public:
-  void pause(std::chrono::milliseconds duration) override {
-    TestClock::pause(duration);
-    std::this_thread::sleep_for(std::chrono::microseconds(duration) / 20);
-  }
-};
+using platform::fakes::SteppingClock;
 
 // The real programmer; `beforeRun` and `afterRun` get the meter's id (its
 // USBID option) as the programmer starts on it from the update's worker, and

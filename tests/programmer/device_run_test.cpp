@@ -11,6 +11,7 @@
 #include "platform/testing/scoped_variable.h"
 #include "platform/testing/scratch_folder.h"
 #include "platform/testing/scripted_prompter.h"
+#include "platform/testing/stepping_clock.h"
 #include "platform/testing/test_clock.h"
 #include "programmer/core/batch.h"
 #include "programmer/core/picboot_library.h"
@@ -29,15 +30,7 @@ using sim::DeviceState;
 
 constexpr std::uint32_t kMeter = 0x00C0FFEE;
 
-// Test time that moves by the pauses, with a sliver of real time under each
-// so that the simulated device can restart meanwhile.
-class SteppingClock : public platform::fakes::TestClock {
- public:
-  void pause(std::chrono::milliseconds duration) override {
-    TestClock::pause(duration);
-    std::this_thread::sleep_for(std::chrono::microseconds(duration) / 20);
-  }
-};
+using platform::fakes::SteppingClock;
 
 // The real library, with a hook before each call for the failures of a run.
 class Interposed : public Bootloader {
